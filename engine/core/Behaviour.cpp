@@ -1,0 +1,121 @@
+#include "engine/core/Behaviour.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+namespace ht {
+
+Behaviour::Behaviour(const Behaviour& other)
+    : enabled_(other.enabled_), operations_(other.operations_) {}
+
+Behaviour::~Behaviour() {
+  if (Runtime* rt = Runtime::CurrentOrNull()) {
+    rt->routines().StopAll(this);
+    rt->delayedCalls().Cancel(this);
+  }
+}
+
+Transform& Behaviour::transform() const {
+  return owner_->transform();
+}
+
+void Behaviour::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (!owner_ || !owner_->activeInHierarchy() || !awoken_) return;
+  if (on)
+    owner_->ActivateBehaviour(*this);
+  else
+    owner_->DeactivateBehaviour(*this);
+}
+
+bool Behaviour::isActiveAndEnabled() const {
+  return enabled_ && owner_ && owner_->activeInHierarchy() && !destroyed_;
+}
+
+void Behaviour::AddOperation(std::string name, Operation op) {
+  for (auto& [n, o] : operations_)
+    if (n == name) {
+      o = std::move(op);
+      return;
+    }
+  operations_.emplace_back(std::move(name), std::move(op));
+}
+
+bool Behaviour::HasOperation(std::string_view name) const {
+  for (const auto& [n, o] : operations_)
+    if (n == name) return true;
+  return false;
+}
+
+bool Behaviour::CallOperation(std::string_view name, const MessageArg& arg) {
+  for (const auto& [n, o] : operations_)
+    if (n == name) {
+      Operation op = o;  // the call may change the table
+      op(*this, arg);
+      return true;
+    }
+  return false;
+}
+
+int Behaviour::ArgAsInt(const MessageArg& a) {
+  if (auto* i = std::get_if<int>(&a)) return *i;
+  if (auto* f = std::get_if<float>(&a)) return static_cast<int>(*f);
+  return 0;
+}
+
+float Behaviour::ArgAsFloat(const MessageArg& a) {
+  if (auto* f = std::get_if<float>(&a)) return *f;
+  if (auto* i = std::get_if<int>(&a)) return static_cast<float>(*i);
+  return 0;
+}
+
+std::string Behaviour::ArgAsString(const MessageArg& a) {
+  if (auto* s = std::get_if<std::string>(&a)) return *s;
+  return {};
+}
+
+RoutineHandle Behaviour::StartCoroutine(Routine routine) {
+  return StartCoroutine(std::string(), std::move(routine));
+}
+
+RoutineHandle Behaviour::StartCoroutine(std::string name, Routine routine) {
+  if (!owner_ || !owner_->activeInHierarchy()) {
+    Log::Warn("a routine was started on an inactive object" +
+              (owner_ ? " \"" + owner_->name + "\"" : std::string()) + "; it does not run");
+    return {};
+  }
+  return Runtime::Current().routines().Start(this, std::move(name), std::move(routine));
+}
+
+void Behaviour::StopCoroutine(RoutineHandle handle) {
+  Runtime::Current().routines().Stop(handle);
+}
+void Behaviour::StopCoroutine(std::string_view name) {
+  Runtime::Current().routines().Stop(this, name);
+}
+void Behaviour::StopAllCoroutines() {
+  Runtime::Current().routines().StopAll(this);
+}
+
+void Behaviour::Invoke(std::string name, float delay) {
+  Runtime::Current().delayedCalls().Add(this, std::move(name), delay);
+}
+void Behaviour::InvokeRepeating(std::string name, float delay, float rate) {
+  Runtime::Current().delayedCalls().Add(this, std::move(name), delay, rate);
+}
+void Behaviour::CancelInvoke() {
+  Runtime::Current().delayedCalls().Cancel(this);
+}
+void Behaviour::CancelInvoke(std::string_view name) {
+  Runtime::Current().delayedCalls().Cancel(this, name);
+}
+bool Behaviour::IsInvoking() const {
+  return Runtime::Current().delayedCalls().Pending(this);
+}
+bool Behaviour::IsInvoking(std::string_view name) const {
+  return Runtime::Current().delayedCalls().Pending(this, name);
+}
+
+}  // namespace ht

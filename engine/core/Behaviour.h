@@ -1,0 +1,142 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/time/Routine.h"
+
+namespace ht {
+
+class Collider2D;
+class GameObject;
+class Properties;
+class Transform;
+
+// The argument an operation called by name may take (animation events, buttons, messages).
+using MessageArg = std::variant<std::monostate, int, float, std::string>;
+
+// A component of a game object. The runtime calls the hooks below; every one says when.
+// Derive through BehaviourOf<T> so copies from templates work.
+class Behaviour {
+ public:
+  Behaviour() = default;
+  // Copies settings only (the enabled flag and the operations table): a copy starts life
+  // unattached, not awoken, with no routines.
+  Behaviour(const Behaviour& other);
+  Behaviour& operator=(const Behaviour&) = delete;
+  virtual ~Behaviour();
+
+  virtual std::unique_ptr<Behaviour> Clone() const = 0;
+  // Reads the settings a scene or template file gives this component.
+  virtual void Configure(const Properties&) {}
+
+  // Once, when the object is first active in the hierarchy (or when added to an active one).
+  virtual void Awake() {}
+  // After Awake, and each time the behaviour becomes enabled on an active object.
+  virtual void OnEnable() {}
+  // Once, in the frame phase "first frames", before the first Update.
+  virtual void Start() {}
+  // Every frame while enabled on an active object.
+  virtual void Update() {}
+  // When disabled, when the object goes inactive, and before OnDestroy.
+  virtual void OnDisable() {}
+  // When the object or the behaviour is destroyed (only if Awake ran).
+  virtual void OnDestroy() {}
+  // Trigger contacts, in the contacts phase, on both objects of a pair.
+  virtual void OnTriggerEnter2D(Collider2D&) {}
+  virtual void OnTriggerStay2D(Collider2D&) {}
+  virtual void OnTriggerExit2D(Collider2D&) {}
+  // The app lost (true) or regained (false) the foreground.
+  virtual void OnApplicationPause(bool) {}
+  // The app is about to quit.
+  virtual void OnApplicationQuit() {}
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  bool HasOwner() const { return owner_ != nullptr; }
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  // Operations callable by name: messages, animation events, buttons, Invoke.
+  bool HasOperation(std::string_view name) const;
+  bool CallOperation(std::string_view name, const MessageArg& arg = {});
+
+  RoutineHandle StartCoroutine(Routine routine);
+  RoutineHandle StartCoroutine(std::string name, Routine routine);
+  void StopCoroutine(RoutineHandle handle);
+  void StopCoroutine(std::string_view name);
+  void StopAllCoroutines();
+
+  void Invoke(std::string name, float delay);
+  void InvokeRepeating(std::string name, float delay, float rate);
+  void CancelInvoke();
+  void CancelInvoke(std::string_view name);
+  bool IsInvoking() const;
+  bool IsInvoking(std::string_view name) const;
+
+ protected:
+  template <class T>
+  void Expose(std::string name, void (T::*fn)()) {
+    AddOperation(std::move(name),
+                 [fn](Behaviour& b, const MessageArg&) { (static_cast<T&>(b).*fn)(); });
+  }
+  template <class T>
+  void Expose(std::string name, void (T::*fn)(int)) {
+    AddOperation(std::move(name), [fn](Behaviour& b, const MessageArg& a) {
+      (static_cast<T&>(b).*fn)(ArgAsInt(a));
+    });
+  }
+  template <class T>
+  void Expose(std::string name, void (T::*fn)(float)) {
+    AddOperation(std::move(name), [fn](Behaviour& b, const MessageArg& a) {
+      (static_cast<T&>(b).*fn)(ArgAsFloat(a));
+    });
+  }
+  template <class T>
+  void Expose(std::string name, void (T::*fn)(const std::string&)) {
+    AddOperation(std::move(name), [fn](Behaviour& b, const MessageArg& a) {
+      (static_cast<T&>(b).*fn)(ArgAsString(a));
+    });
+  }
+  template <class T>
+  void Expose(std::string name, void (T::*fn)(bool)) {
+    AddOperation(std::move(name), [fn](Behaviour& b, const MessageArg& a) {
+      (static_cast<T&>(b).*fn)(ArgAsInt(a) != 0);
+    });
+  }
+
+ private:
+  friend class GameObject;
+  friend class Runtime;
+
+  using Operation = std::function<void(Behaviour&, const MessageArg&)>;
+  void AddOperation(std::string name, Operation op);
+  static int ArgAsInt(const MessageArg& a);
+  static float ArgAsFloat(const MessageArg& a);
+  static std::string ArgAsString(const MessageArg& a);
+
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+  bool started_ = false;
+  bool destroyed_ = false;
+  std::vector<std::pair<std::string, Operation>> operations_;
+};
+
+// Base for concrete behaviours: supplies the template copy.
+template <class T, class Base = Behaviour>
+class BehaviourOf : public Base {
+ public:
+  using Base::Base;
+  std::unique_ptr<Behaviour> Clone() const override {
+    return std::make_unique<T>(static_cast<const T&>(*this));
+  }
+};
+
+}  // namespace ht

@@ -1,0 +1,143 @@
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/core/Runtime.h"
+
+namespace ht {
+
+GameObject::GameObject(std::string n) : name(std::move(n)) {}
+
+// Children go first so no behaviour outlives the parent it may point at.
+GameObject::~GameObject() {
+  children_.clear();
+  behaviours_.clear();
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  if (!runtime_ || runtime_->batchOpen()) return;
+  RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::RefreshActive(bool parentActive) {
+  const bool now = activeSelf_ && parentActive && runtime_ != nullptr && !pendingDestroy_;
+  if (now == activeInHierarchy_) {
+    // Children may still differ (a newly attached subtree); walk them while active.
+    if (now)
+      for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(true);
+    return;
+  }
+  activeInHierarchy_ = now;
+  if (now) {
+    // Index loops: a hook may add behaviours or children.
+    for (size_t i = 0; i < behaviours_.size() && activeInHierarchy_; ++i)
+      ActivateBehaviour(*behaviours_[i]);
+  } else {
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+      DeactivateBehaviour(*behaviours_[i]);
+      runtime_->routines().StopAll(behaviours_[i].get());
+    }
+  }
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(activeInHierarchy_);
+}
+
+void GameObject::ActivateBehaviour(Behaviour& b) {
+  if (b.destroyed_ || !activeInHierarchy_) return;
+  if (!b.awoken_) {
+    b.awoken_ = true;
+    b.Awake();
+    if (!activeInHierarchy_ || b.destroyed_) return;
+  }
+  if (b.enabled_ && !b.enableCalled_) {
+    b.enableCalled_ = true;
+    b.OnEnable();
+    if (!b.started_) runtime_->QueueStart(b);
+  }
+}
+
+void GameObject::DeactivateBehaviour(Behaviour& b) {
+  if (!b.enableCalled_) return;
+  b.enableCalled_ = false;
+  b.OnDisable();
+}
+
+void GameObject::AttachTo(Runtime* runtime, bool awaken) {
+  runtime_ = runtime;
+  if (runtime && id_ == 0) id_ = runtime->NextObjectId();
+  for (auto& c : children_) c->AttachTo(runtime, false);
+  if (awaken && runtime) RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::NotifyDestroy() {
+  const bool wasActive = activeInHierarchy_;
+  activeInHierarchy_ = false;
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour& b = *behaviours_[i];
+    if (b.destroyed_) continue;
+    if (wasActive) DeactivateBehaviour(b);
+    b.destroyed_ = true;
+    if (b.awoken_) b.OnDestroy();
+    if (runtime_) {
+      runtime_->routines().StopAll(&b);
+      runtime_->delayedCalls().Cancel(&b);
+    }
+  }
+  for (size_t i = 0; i < children_.size(); ++i) {
+    children_[i]->pendingDestroy_ = true;
+    children_[i]->NotifyDestroy();
+  }
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+  Transform* t = transform_.Find(path);
+  return t ? &t->gameObject() : nullptr;
+}
+
+GameObject& GameObject::AddChild(std::unique_ptr<GameObject> child) {
+  GameObject& c = *child;
+  c.parent_ = this;
+  children_.push_back(std::move(child));
+  if (runtime_) c.AttachTo(runtime_, !runtime_->batchOpen());
+  return c;
+}
+
+Behaviour& GameObject::AddBehaviour(std::unique_ptr<Behaviour> behaviour) {
+  Behaviour& b = *behaviour;
+  b.owner_ = this;
+  behaviours_.push_back(std::move(behaviour));
+  if (runtime_ && activeInHierarchy_ && !runtime_->batchOpen()) ActivateBehaviour(b);
+  return b;
+}
+
+bool GameObject::SendMessage(std::string_view operation, const MessageArg& arg) {
+  bool handled = false;
+  for (size_t i = 0; i < behaviours_.size(); ++i)
+    if (!behaviours_[i]->destroyed_ && behaviours_[i]->CallOperation(operation, arg))
+      handled = true;
+  return handled;
+}
+
+std::unique_ptr<GameObject> GameObject::Clone() const {
+  auto copy = std::make_unique<GameObject>(name);
+  copy->tag = tag;
+  copy->layer = layer;
+  copy->activeSelf_ = activeSelf_;
+  copy->transform_.localPosition_ = transform_.localPosition_;
+  copy->transform_.localRotation_ = transform_.localRotation_;
+  copy->transform_.localScale_ = transform_.localScale_;
+  for (const auto& b : behaviours_) {
+    std::unique_ptr<Behaviour> nb = b->Clone();
+    nb->owner_ = copy.get();
+    copy->behaviours_.push_back(std::move(nb));
+  }
+  for (const auto& c : children_) {
+    std::unique_ptr<GameObject> cc = c->Clone();
+    cc->parent_ = copy.get();
+    copy->children_.push_back(std::move(cc));
+  }
+  return copy;
+}
+
+}  // namespace ht

@@ -1,0 +1,63 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+
+namespace ht {
+namespace {
+
+// Keeps the report from growing without bound in long soak runs.
+constexpr size_t kMaxKeptLines = 10000;
+
+struct LogState {
+  bool enabled = true;
+  bool echo = true;
+  std::vector<std::string> lines;
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+void Write(const char* level, std::string_view line) {
+  LogState& s = State();
+  if (!s.enabled) return;
+  if (s.lines.size() < kMaxKeptLines) s.lines.emplace_back(line);
+  if (s.echo)
+    std::fprintf(stderr, "[%s] %.*s\n", level, static_cast<int>(line.size()), line.data());
+}
+
+}  // namespace
+
+void Log::Info(std::string_view line) {
+  Write("info", line);
+}
+void Log::Warn(std::string_view line) {
+  Write("warn", line);
+}
+void Log::Error(std::string_view line) {
+  Write("error", line);
+}
+void Log::SetEnabled(bool on) {
+  State().enabled = on;
+}
+bool Log::Enabled() {
+  return State().enabled;
+}
+void Log::SetEcho(bool on) {
+  State().echo = on;
+}
+const std::vector<std::string>& Log::Lines() {
+  return State().lines;
+}
+void Log::Clear() {
+  State().lines.clear();
+}
+
+bool Log::Contains(std::string_view text) {
+  for (const std::string& l : State().lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace ht

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ht {
+
+// The runtime's debug log. Lines are kept for the headless report and printed to stderr.
+// Tests read `Lines()` to check that a fault was reported.
+class Log {
+ public:
+  static void Info(std::string_view line);
+  static void Warn(std::string_view line);
+  static void Error(std::string_view line);
+
+  // Switches output off (the game's DisableLog); lines are dropped while off.
+  static void SetEnabled(bool on);
+  static bool Enabled();
+  // Printing to stderr can be silenced (tests, benchmarks) while lines are still kept.
+  static void SetEcho(bool on);
+
+  static const std::vector<std::string>& Lines();
+  static void Clear();
+  // True when some kept line contains `text`.
+  static bool Contains(std::string_view text);
+};
+
+}  // namespace ht

@@ -1,0 +1,336 @@
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/AnimationSystem.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/store/MemoryStore.h"
+#include "engine/ui/UiSystem.h"
+
+namespace ht {
+namespace {
+Runtime* g_current = nullptr;
+}
+
+Runtime::Runtime()
+    : physics_(std::make_unique<Physics2D>()),
+      animation_(std::make_unique<AnimationSystem>()),
+      ui_(std::make_unique<UiSystem>()),
+      prefs_(std::make_unique<MemoryStore>()) {
+  previous_ = g_current;
+  g_current = this;
+}
+
+Runtime::~Runtime() {
+  // Objects first, while this runtime is still current for their OnDestroy hooks.
+  for (auto& r : roots_)
+    if (!r->pendingDestroy_) {
+      r->pendingDestroy_ = true;
+      r->NotifyDestroy();
+    }
+  routines_.StopEverything();
+  delayedCalls_.CancelEverything();
+  roots_.clear();
+  physics_.reset();
+  animation_.reset();
+  ui_.reset();
+  g_current = previous_;
+}
+
+Runtime& Runtime::Current() {
+  return *g_current;
+}
+Runtime* Runtime::CurrentOrNull() {
+  return g_current;
+}
+
+void Runtime::SetPrefs(std::unique_ptr<PreferenceStore> store) {
+  if (store) prefs_ = std::move(store);
+}
+
+void Runtime::Frame() {
+  Runtime* outer = g_current;
+  g_current = this;
+  clock_.Advance();
+  input_.BeginFrame();
+  ui_->Step();
+  RunStarts();
+  RunUpdates();
+  routines_.ResumeDue();
+  delayedCalls_.RunDue();
+  physics_->Step();
+  animation_->Step();
+  routines_.ResumeEndOfFrame();
+  RunDelayedDestroys();
+  FlushDestroyed();
+  if (sceneLoadPending_) {
+    sceneLoadPending_ = false;
+    LoadSceneNow(pendingScene_);
+  }
+  g_current = outer;
+}
+
+void Runtime::RunFrames(int count) {
+  for (int i = 0; i < count; ++i) Frame();
+}
+
+void Runtime::RunSeconds(double seconds) {
+  RunFrames(static_cast<int>(std::ceil(seconds / Clock::kStepSeconds - 1e-6)));
+}
+
+void Runtime::RunStarts() {
+  // Start() may enable more behaviours; they start in the same pass.
+  for (size_t i = 0; i < startQueue_.size(); ++i) {
+    Behaviour* b = startQueue_[i];
+    if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
+    b->started_ = true;
+    startQueue_[i] = nullptr;
+    b->Start();
+  }
+  // Behaviours that were disabled again keep waiting for their first active frame.
+  std::erase_if(startQueue_, [](Behaviour* b) { return !b || b->started_ || b->destroyed_; });
+}
+
+void Runtime::CollectBehaviours(GameObject& o, std::vector<Behaviour*>& out) {
+  if (!o.activeInHierarchy_) return;
+  for (auto& b : o.behaviours_)
+    if (b->enabled_ && b->started_ && !b->destroyed_) out.push_back(b.get());
+  for (auto& c : o.children_) CollectBehaviours(*c, out);
+}
+
+void Runtime::RunUpdates() {
+  scratch_.clear();
+  for (auto& r : roots_) CollectBehaviours(*r, scratch_);
+  // A behaviour destroyed earlier in this loop is still allocated until the structure
+  // phase, so the flag check is safe.
+  for (Behaviour* b : scratch_)
+    if (b->isActiveAndEnabled()) b->Update();
+}
+
+GameObject& Runtime::AddRoot(std::unique_ptr<GameObject> object) {
+  GameObject& o = *object;
+  o.parent_ = nullptr;
+  roots_.push_back(std::move(object));
+  o.AttachTo(this, false);
+  if (batchDepth_ > 0)
+    pendingAwake_.push_back(&o);
+  else
+    o.RefreshActive(true);
+  return o;
+}
+
+std::unique_ptr<GameObject> Runtime::TakeRoot(GameObject& object) {
+  for (auto it = roots_.begin(); it != roots_.end(); ++it)
+    if (it->get() == &object) {
+      std::unique_ptr<GameObject> out = std::move(*it);
+      roots_.erase(it);
+      return out;
+    }
+  return nullptr;
+}
+
+void Runtime::PutRoot(std::unique_ptr<GameObject> object) {
+  roots_.push_back(std::move(object));
+}
+
+GameObject& Runtime::CreateObject(std::string name, Transform* parent) {
+  auto object = std::make_unique<GameObject>(std::move(name));
+  if (parent) return parent->gameObject().AddChild(std::move(object));
+  return AddRoot(std::move(object));
+}
+
+GameObject& Runtime::Instantiate(const GameObject& original, Transform* parent) {
+  std::unique_ptr<GameObject> copy = original.Clone();
+  if (parent) return parent->gameObject().AddChild(std::move(copy));
+  return AddRoot(std::move(copy));
+}
+
+GameObject& Runtime::Instantiate(const GameObject& original, Vec3 position, Transform* parent) {
+  std::unique_ptr<GameObject> copy = original.Clone();
+  // Placed before it awakens so Awake sees its real position.
+  GameObject* result;
+  if (parent) {
+    copy->parent_ = &parent->gameObject();
+    copy->transform_.SetPosition(position);
+    copy->parent_ = nullptr;
+    result = &parent->gameObject().AddChild(std::move(copy));
+  } else {
+    copy->transform_.SetPosition(position);
+    result = &AddRoot(std::move(copy));
+  }
+  return *result;
+}
+
+void Runtime::Destroy(GameObject& object, float delay) {
+  if (object.pendingDestroy_) return;
+  if (delay > 0) {
+    timedDestroys_.push_back({object.id(), clock_.time() + delay});
+    return;
+  }
+  object.pendingDestroy_ = true;
+  destroyQueue_.push_back(&object);
+}
+
+void Runtime::Destroy(Behaviour& behaviour) {
+  if (behaviour.destroyed_ || !behaviour.owner_) return;
+  GameObject& o = *behaviour.owner_;
+  if (behaviour.enableCalled_) o.DeactivateBehaviour(behaviour);
+  behaviour.destroyed_ = true;
+  if (behaviour.awoken_) behaviour.OnDestroy();
+  routines_.StopAll(&behaviour);
+  delayedCalls_.Cancel(&behaviour);
+  // The object keeps the (flagged) behaviour until its own end; a flagged behaviour gets
+  // no hooks and answers no messages.
+}
+
+void Runtime::RunDelayedDestroys() {
+  if (timedDestroys_.empty()) return;
+  std::vector<uint64_t> due;
+  for (const TimedDestroy& t : timedDestroys_)
+    if (clock_.time() + 1e-7 >= t.at) due.push_back(t.objectId);
+  if (due.empty()) return;
+  std::erase_if(timedDestroys_, [&](const TimedDestroy& t) {
+    return std::find(due.begin(), due.end(), t.objectId) != due.end();
+  });
+  std::function<void(GameObject&)> visit = [&](GameObject& o) {
+    if (std::find(due.begin(), due.end(), o.id()) != due.end()) Destroy(o);
+    for (auto& c : o.children_) visit(*c);
+  };
+  for (size_t i = 0; i < roots_.size(); ++i) visit(*roots_[i]);
+}
+
+void Runtime::DestroyNow(GameObject& object) {
+  object.NotifyDestroy();
+  std::erase_if(timedDestroys_, [&](const TimedDestroy& t) { return t.objectId == object.id(); });
+  if (object.parent_) {
+    auto& siblings = object.parent_->children_;
+    std::erase_if(siblings, [&](const auto& c) { return c.get() == &object; });
+  } else {
+    std::erase_if(roots_, [&](const auto& r) { return r.get() == &object; });
+  }
+}
+
+void Runtime::FlushDestroyed() {
+  // OnDestroy hooks may destroy more; loop until nothing is left.
+  while (!destroyQueue_.empty()) {
+    std::vector<GameObject*> batch;
+    batch.swap(destroyQueue_);
+    for (GameObject* o : batch) {
+      bool ancestorQueued = false;
+      for (GameObject* a = o->parent_; a; a = a->parent_)
+        if (std::find(batch.begin(), batch.end(), a) != batch.end()) ancestorQueued = true;
+      if (!ancestorQueued) DestroyNow(*o);
+    }
+  }
+  std::erase(startQueue_, nullptr);
+}
+
+void Runtime::DontDestroyOnLoad(GameObject& object) {
+  GameObject* root = &object;
+  while (root->parent_) root = root->parent_;
+  root->persistent_ = true;
+}
+
+void Runtime::LoadScene(const std::string& name) {
+  pendingScene_ = name;
+  sceneLoadPending_ = true;
+}
+
+void Runtime::UnloadScene() {
+  std::vector<GameObject*> leaving;
+  for (auto& r : roots_)
+    if (!r->persistent_) leaving.push_back(r.get());
+  for (GameObject* o : leaving) {
+    o->pendingDestroy_ = true;
+    o->NotifyDestroy();
+  }
+  std::erase_if(roots_, [](const auto& r) { return !r->persistent_; });
+  timedDestroys_.clear();
+  destroyQueue_.clear();
+  std::erase_if(startQueue_, [](Behaviour* b) { return !b || b->destroyed_; });
+}
+
+bool Runtime::LoadSceneNow(const std::string& name) {
+  if (!sceneBuilder_) {
+    Log::Error("scene \"" + name + "\" requested but no scene loader is set");
+    return false;
+  }
+  UnloadScene();
+  sceneName_ = name;
+  BeginBatch();
+  const bool ok = sceneBuilder_(*this, name);
+  EndBatch();
+  if (!ok) Log::Error("scene \"" + name + "\" could not be loaded");
+  return ok;
+}
+
+void Runtime::BeginBatch() {
+  ++batchDepth_;
+}
+
+void Runtime::EndBatch() {
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+  std::vector<GameObject*> pending;
+  pending.swap(pendingAwake_);
+  for (GameObject* o : pending)
+    if (!o->pendingDestroy_) o->RefreshActive(true);
+}
+
+GameObject* Runtime::Find(std::string_view name) const {
+  std::function<GameObject*(GameObject&)> visit = [&](GameObject& o) -> GameObject* {
+    if (!o.activeInHierarchy_ || o.pendingDestroy_) return nullptr;
+    if (o.name == name) return &o;
+    for (auto& c : o.children_)
+      if (GameObject* f = visit(*c)) return f;
+    return nullptr;
+  };
+  for (auto& r : roots_)
+    if (GameObject* f = visit(*r)) return f;
+  return nullptr;
+}
+
+GameObject* Runtime::FindWithTag(std::string_view tag) const {
+  std::function<GameObject*(GameObject&)> visit = [&](GameObject& o) -> GameObject* {
+    if (!o.activeInHierarchy_ || o.pendingDestroy_) return nullptr;
+    if (o.tag == tag) return &o;
+    for (auto& c : o.children_)
+      if (GameObject* f = visit(*c)) return f;
+    return nullptr;
+  };
+  for (auto& r : roots_)
+    if (GameObject* f = visit(*r)) return f;
+  return nullptr;
+}
+
+template <class F>
+void Runtime::ForEachLiveBehaviour(F&& f) {
+  scratch_.clear();
+  std::function<void(GameObject&)> visit = [&](GameObject& o) {
+    if (!o.activeInHierarchy_) return;
+    for (auto& b : o.behaviours_)
+      if (!b->destroyed_) scratch_.push_back(b.get());
+    for (auto& c : o.children_) visit(*c);
+  };
+  for (auto& r : roots_) visit(*r);
+  std::vector<Behaviour*> list = scratch_;
+  for (Behaviour* b : list)
+    if (!b->destroyed_) f(*b);
+}
+
+void Runtime::SendAppPause(bool paused) {
+  Runtime* outer = g_current;
+  g_current = this;
+  ForEachLiveBehaviour([&](Behaviour& b) { b.OnApplicationPause(paused); });
+  g_current = outer;
+}
+
+void Runtime::SendAppQuit() {
+  Runtime* outer = g_current;
+  g_current = this;
+  ForEachLiveBehaviour([](Behaviour& b) { b.OnApplicationQuit(); });
+  g_current = outer;
+}
+
+}  // namespace ht

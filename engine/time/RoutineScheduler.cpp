@@ -1,0 +1,190 @@
+#include "engine/time/RoutineScheduler.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/time/Clock.h"
+
+namespace ht {
+namespace {
+
+// Float steps of 1/60 s never add up exactly; a wait that is due within this is due.
+constexpr double kTimeEpsilon = 1e-7;
+
+RoutineScheduler* g_current = nullptr;
+
+}  // namespace
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+  if (this != &o) {
+    if (handle_) handle_.destroy();
+    handle_ = std::exchange(o.handle_, {});
+  }
+  return *this;
+}
+
+Routine::~Routine() {
+  if (handle_) handle_.destroy();
+}
+
+coro::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+  promise_type& child = handle_.promise();
+  child.record = parent.promise().record;
+  child.continuation = parent;
+  if (child.record) child.record->leaf = handle_;
+  return handle_;
+}
+
+Routine::FinalAwaiter Routine::promise_type::final_suspend() noexcept {
+  return {};
+}
+
+coro::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+  promise_type& p = h.promise();
+  if (p.continuation) {
+    if (p.record) p.record->leaf = p.continuation;
+    return p.continuation;
+  }
+  if (p.record) p.record->done = true;
+  return coro::noop_coroutine();
+}
+
+void Routine::promise_type::unhandled_exception() noexcept {
+  Log::Error("a timed routine threw an exception; it is stopped");
+  if (record) record->done = true;
+}
+
+void detail::WaitAwaiter::await_suspend(Routine::Handle h) noexcept {
+  RoutineRecord* record = h.promise().record;
+  if (!record || !g_current) return;
+  record->leaf = h;
+  record->until = std::move(until);
+  g_current->OnWait(*record, kind, seconds);
+}
+
+RoutineScheduler::~RoutineScheduler() {
+  StopEverything();
+}
+
+RoutineHandle RoutineScheduler::Start(Behaviour* owner, std::string name, Routine routine) {
+  if (!routine.Valid()) return {};
+  auto record = std::make_unique<RoutineRecord>();
+  record->id = nextId_++;
+  record->owner = owner;
+  record->name = std::move(name);
+  record->top = routine.Release();
+  record->top.promise().record = record.get();
+  record->leaf = record->top;
+  RoutineRecord& r = *record;
+  records_.push_back(std::move(record));
+  Run(r);  // a started routine runs at once up to its first wait
+  return {r.id};
+}
+
+void RoutineScheduler::OnWait(RoutineRecord& record, WaitKind kind, double seconds) {
+  record.wait = kind;
+  record.waitFrame = clock_.frameCount();
+  if (kind == WaitKind::GameSeconds) record.resumeAt = clock_.time() + seconds;
+  if (kind == WaitKind::RealSeconds) record.resumeAt = clock_.realtimeSinceStartup() + seconds;
+}
+
+void RoutineScheduler::Run(RoutineRecord& record) {
+  RoutineScheduler* previous = g_current;
+  g_current = this;
+  record.running = true;
+  record.wait = WaitKind::None;
+  record.leaf.resume();
+  record.running = false;
+  g_current = previous;
+  if (record.done || record.stopRequested) Finish(record);
+}
+
+void RoutineScheduler::Finish(RoutineRecord& record) {
+  if (record.running) {
+    record.stopRequested = true;  // destroyed once it suspends
+    return;
+  }
+  if (record.top) {
+    record.top.destroy();  // also destroys the awaited child routines it holds
+    record.top = {};
+  }
+  record.done = true;
+}
+
+bool RoutineScheduler::Due(const RoutineRecord& r) const {
+  const bool laterFrame = clock_.frameCount() > r.waitFrame;
+  switch (r.wait) {
+    case WaitKind::GameSeconds:
+      return laterFrame && clock_.time() + kTimeEpsilon >= r.resumeAt;
+    case WaitKind::RealSeconds:
+      return laterFrame && clock_.realtimeSinceStartup() + kTimeEpsilon >= r.resumeAt;
+    case WaitKind::NextFrame:
+      return laterFrame;
+    case WaitKind::Until:
+      return laterFrame && (!r.until || r.until());
+    case WaitKind::EndOfFrame:
+    case WaitKind::None:
+      return false;
+  }
+  return false;
+}
+
+void RoutineScheduler::ResumeDue() {
+  // Index loop: routines started while resuming are appended and wait for their own time.
+  const size_t count = records_.size();
+  for (size_t i = 0; i < count; ++i) {
+    RoutineRecord& r = *records_[i];
+    if (!r.done && Due(r)) Run(r);
+  }
+  Compact();
+}
+
+void RoutineScheduler::ResumeEndOfFrame() {
+  inEndOfFrame_ = true;
+  const size_t count = records_.size();
+  for (size_t i = 0; i < count; ++i) {
+    RoutineRecord& r = *records_[i];
+    if (!r.done && r.wait == WaitKind::EndOfFrame) Run(r);
+  }
+  inEndOfFrame_ = false;
+  Compact();
+}
+
+void RoutineScheduler::Stop(RoutineHandle handle) {
+  for (auto& r : records_)
+    if (r->id == handle.id && !r->done) Finish(*r);
+}
+
+void RoutineScheduler::Stop(const Behaviour* owner, std::string_view name) {
+  for (auto& r : records_)
+    if (r->owner == owner && r->name == name && !r->done) Finish(*r);
+}
+
+void RoutineScheduler::StopAll(const Behaviour* owner) {
+  for (auto& r : records_)
+    if (r->owner == owner && !r->done) Finish(*r);
+}
+
+void RoutineScheduler::StopEverything() {
+  for (auto& r : records_)
+    if (!r->done) Finish(*r);
+  Compact();
+}
+
+bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
+  for (const auto& r : records_)
+    if (r->id == handle.id) return !r->done;
+  return false;
+}
+
+size_t RoutineScheduler::Count() const {
+  return static_cast<size_t>(
+      std::count_if(records_.begin(), records_.end(), [](const auto& r) { return !r->done; }));
+}
+
+void RoutineScheduler::Compact() {
+  if (g_current == this) return;  // a routine is on the stack; its record must stay put
+  std::erase_if(records_, [](const auto& r) { return r->done && !r->running; });
+}
+
+}  // namespace ht

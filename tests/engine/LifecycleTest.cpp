@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Singleton.h"
+
+namespace ht {
+namespace {
+
+std::vector<std::string> g_events;
+
+class Recorder : public BehaviourOf<Recorder> {
+ public:
+  explicit Recorder(std::string id = "r") : id(std::move(id)) {
+    Expose("Ping", &Recorder::Ping);
+    Expose("Take", &Recorder::Take);
+  }
+  std::string id;
+  void Awake() override { g_events.push_back(id + ".Awake"); }
+  void OnEnable() override { g_events.push_back(id + ".OnEnable"); }
+  void Start() override { g_events.push_back(id + ".Start"); }
+  void Update() override { g_events.push_back(id + ".Update"); }
+  void OnDisable() override { g_events.push_back(id + ".OnDisable"); }
+  void OnDestroy() override { g_events.push_back(id + ".OnDestroy"); }
+  void OnApplicationPause(bool p) override { g_events.push_back(id + (p ? ".Pause" : ".Resume")); }
+  void Ping() { g_events.push_back(id + ".Ping"); }
+  void Take(int v) { g_events.push_back(id + ".Take" + std::to_string(v)); }
+};
+
+class Manager : public BehaviourOf<Manager>, public Singleton<Manager> {};
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_events.clear();
+    Log::SetEcho(false);
+  }
+  Runtime rt;
+};
+
+TEST_F(LifecycleTest, HooksRunInOrderAcrossFramesAndDestruction) {
+  GameObject& o = rt.CreateObject("A");
+  o.AddComponent<Recorder>("a");
+  EXPECT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+  rt.Frame();
+  rt.Frame();
+  o.SetActive(false);
+  o.SetActive(true);
+  rt.Destroy(o);
+  EXPECT_EQ(rt.roots().size(), 1u) << "destruction waits for the end of the frame";
+  rt.Frame();
+  EXPECT_TRUE(rt.roots().empty());
+  EXPECT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update",
+                                                "a.Update", "a.OnDisable", "a.OnEnable", "a.Update",
+                                                "a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectAwakensWhenFirstActivated) {
+  auto tmpl = std::make_unique<GameObject>("T");
+  tmpl->AddComponent<Recorder>("t");
+  tmpl->SetActive(false);
+  GameObject& copy = rt.Instantiate(*tmpl);
+  rt.Frame();
+  EXPECT_TRUE(g_events.empty()) << "a template and an inactive copy get no hooks";
+  copy.SetActive(true);
+  rt.Frame();
+  EXPECT_EQ(g_events, (std::vector<std::string>{"t.Awake", "t.OnEnable", "t.Start", "t.Update"}));
+}
+
+TEST_F(LifecycleTest, CopiesKeepChildrenAndSettings) {
+  auto tmpl = std::make_unique<GameObject>("Zombie");
+  tmpl->tag = "Enemy";
+  tmpl->AddComponent<Recorder>("z");
+  auto child = std::make_unique<GameObject>("Body");
+  child->transform().SetLocalPosition({0, 1, 0});
+  auto grandchild = std::make_unique<GameObject>("Text");
+  child->AddChild(std::move(grandchild));
+  tmpl->AddChild(std::move(child));
+
+  GameObject& copy = rt.Instantiate(*tmpl, Vec3{2, 3, 0});
+  EXPECT_EQ(copy.tag, "Enemy");
+  ASSERT_NE(copy.Find("Body/Text"), nullptr);
+  EXPECT_EQ(copy.Find("Body")->transform().position(), (Vec3{2, 4, 0}));
+  EXPECT_EQ(copy.GetComponent<Recorder>()->id, "z");
+  EXPECT_NE(copy.GetComponent<Recorder>(), tmpl->GetComponent<Recorder>());
+}
+
+TEST_F(LifecycleTest, MessagesReachOnlyBehavioursWithTheOperation) {
+  GameObject& o = rt.CreateObject("A");
+  o.AddComponent<Recorder>("a");
+  o.AddComponent<Manager>();
+  g_events.clear();
+  EXPECT_TRUE(o.SendMessage("Ping"));
+  EXPECT_TRUE(o.SendMessage("Take", 7));
+  EXPECT_FALSE(o.SendMessage("NoSuchOperation"));
+  EXPECT_EQ(g_events, (std::vector<std::string>{"a.Ping", "a.Take7"}));
+}
+
+TEST_F(LifecycleTest, SingletonFindsCachesAndForgets) {
+  EXPECT_EQ(Manager::Instance(), nullptr);
+  GameObject& o = rt.CreateObject("M");
+  Manager& m = o.AddComponent<Manager>();
+  EXPECT_EQ(Manager::Instance(), &m);
+  rt.Destroy(o);
+  rt.Frame();
+  EXPECT_EQ(Manager::Instance(), nullptr);
+}
+
+TEST_F(LifecycleTest, TransformsComposeAndReparentKeepsWorldPosition) {
+  GameObject& parent = rt.CreateObject("P");
+  parent.transform().SetLocalPosition({1, 0, 0});
+  parent.transform().SetLocalRotation(90);
+  parent.transform().SetLocalScale({2, 2, 1});
+  GameObject& child = rt.CreateObject("C", &parent.transform());
+  child.transform().SetLocalPosition({1, 0, 0});
+  const Vec3 w = child.transform().position();
+  EXPECT_NEAR(w.x, 1, 1e-5);
+  EXPECT_NEAR(w.y, 2, 1e-5);
+  child.transform().SetParent(nullptr);
+  EXPECT_NEAR(child.transform().localPosition().y, 2, 1e-5);
+  EXPECT_EQ(parent.transform().childCount(), 0);
+  EXPECT_EQ(rt.Find("C"), &child);
+}
+
+TEST_F(LifecycleTest, SceneLoadKeepsPersistentObjectsOnly) {
+  rt.SetSceneBuilder([](Runtime& r, const std::string& name) {
+    r.CreateObject(name + "Root").AddComponent<Recorder>(name);
+    return true;
+  });
+  ASSERT_TRUE(rt.LoadSceneNow("One"));
+  GameObject& keep = rt.CreateObject("Keep");
+  keep.AddComponent<Recorder>("keep");
+  rt.DontDestroyOnLoad(keep);
+  rt.Frame();
+  g_events.clear();
+  rt.LoadScene("Two");
+  EXPECT_NE(rt.Find("OneRoot"), nullptr) << "the load waits for the end of the frame";
+  rt.Frame();
+  EXPECT_EQ(rt.sceneName(), "Two");
+  EXPECT_EQ(rt.Find("OneRoot"), nullptr);
+  EXPECT_NE(rt.Find("Keep"), nullptr);
+  EXPECT_NE(rt.Find("TwoRoot"), nullptr);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"One.Update", "keep.Update", "One.OnDisable",
+                                                "One.OnDestroy", "Two.Awake", "Two.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, AppPauseReachesLiveBehaviours) {
+  rt.CreateObject("A").AddComponent<Recorder>("a");
+  GameObject& off = rt.CreateObject("B");
+  off.AddComponent<Recorder>("b");
+  off.SetActive(false);
+  g_events.clear();
+  rt.SendAppPause(true);
+  rt.SendAppPause(false);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"a.Pause", "a.Resume"}));
+}
+
+}  // namespace
+}  // namespace ht
