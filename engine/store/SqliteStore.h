@@ -1,0 +1,75 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <variant>
+
+#include "engine/store/PreferenceStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ht {
+
+// The desktop preference store: one SQLite file, all values kept in memory as well so reads
+// never touch the disk and see what is set but not yet saved.
+class SqliteStore final : public PreferenceStore {
+ public:
+  // Opens the store at `path`, creating it (0600) and its folder (0700) when missing. Never
+  // fails: a file that is not a readable store of ours is moved aside and a fresh store
+  // started; when no file can be used at all, values live in memory for this run.
+  explicit SqliteStore(std::string path);
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  bool HasKey(const std::string& key) const override;
+  int GetInt(const std::string& key, int defaultValue = 0) const override;
+  std::string GetString(const std::string& key,
+                        const std::string& defaultValue = "") const override;
+  void SetInt(const std::string& key, int value) override;
+  void SetString(const std::string& key, const std::string& value) override;
+  void DeleteKey(const std::string& key) override;
+  void DeleteAll() override;
+  void Save() override;
+
+  // False when the last Save did not make everything durable. The values stay pending and
+  // the next Save tries again. Always false while the store lives in memory only.
+  bool LastSaveOk() const { return lastSaveOk; }
+  // False when no file could be used at start-up: nothing is saved this run.
+  bool IsPersistent() const { return !memoryOnly; }
+  bool HasUnsavedChanges() const { return clearPending || !dirty.empty(); }
+  const std::string& Path() const { return path; }
+
+ private:
+  using Value = std::variant<int, std::string>;
+  enum class OpenStatus { Opened, NotOurs, Unavailable };
+
+  bool Connect(bool loadValues, std::string* why);
+  OpenStatus TryOpen(bool loadValues, std::string* why);
+  OpenStatus CreateSchema(std::string* why);
+  OpenStatus CheckOurs(std::string* why);
+  OpenStatus PrepareStatements(std::string* why);
+  OpenStatus LoadValues(std::string* why);
+  OpenStatus Failure(int rc, std::string* why);
+  bool Commit(std::string* why, int* code);
+  bool HasMoved() const;
+  void Close();
+  void Touch(const std::string& key);
+  void SaveFailed(const std::string& why);
+
+  std::string path;
+  sqlite3* db = nullptr;
+  sqlite3_stmt* upsertRow = nullptr;
+  sqlite3_stmt* deleteRow = nullptr;
+  sqlite3_stmt* deleteRows = nullptr;
+  std::map<std::string, Value> values;  // what reads see: the file plus unsaved changes
+  std::set<std::string> dirty;          // keys set or deleted since the last good Save
+  bool clearPending = false;            // DeleteAll since then: empty the table first
+  bool memoryOnly = false;
+  bool lastSaveOk = true;
+  std::string lastFailure;
+};
+
+}  // namespace ht

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+// File-system steps of the preference store, kept apart so the store's logic reads plainly
+// and the naming of moved-aside files can be tested with a fixed time.
+namespace ht {
+
+// Creates `dir` and every missing parent with owner-only permissions (0700). Folders that
+// already exist are left as they are. On failure fills `error` and returns false.
+bool MakePrivateDirs(const std::string& dir, std::string* error);
+
+// The name a damaged store at `path` is moved to: <path>.corrupt-YYYYmmdd-HHMMSS (local time
+// `when`), with -1, -2, ... added when that name is taken.
+std::string CorruptFileName(const std::string& path, std::time_t when);
+
+// Renames `path` (and the journal files beside it, which belong to its bytes) to a free
+// CorruptFileName. Never overwrites anything. Returns the new name, or nothing and `error`;
+// `error` may also be set with a name returned, when a journal file could not follow.
+std::optional<std::string> MoveAside(const std::string& path, std::string* error);
+
+}  // namespace ht

@@ -1,0 +1,526 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/store/MemoryStore.h"
+#include "engine/store/ProfilePath.h"
+#include "engine/store/SqliteStore.h"
+#include "engine/store/StoreFiles.h"
+
+namespace ht {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// <original>.corrupt-YYYYmmdd-HHMMSS
+bool IsStampedName(const std::string& name, const std::string& original) {
+  const std::string prefix = original + ".corrupt-";
+  const std::string shape = "dddddddd-dddddd";
+  if (name.size() != prefix.size() + shape.size() || name.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    char c = name[prefix.size() + i];
+    if (shape[i] == 'd' ? (c < '0' || c > '9') : c != shape[i]) return false;
+  }
+  return true;
+}
+
+int Mode(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
+}
+
+// Each test gets its own folder; the store's file sits two missing folders deep so opening
+// it also has to create them.
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEcho(false);
+    Log::Clear();
+    std::string pattern = (fs::temp_directory_path() / "ht-store-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    profile = root + "/data/hordetap";
+    file = StoreFilePath(profile);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  std::vector<std::string> CorruptFiles() const {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(profile, ec))
+      if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
+        found.push_back(entry.path().string());
+    return found;
+  }
+
+  std::string root, profile, file;
+};
+
+// --- The contract every backend keeps --------------------------------------------------
+
+struct Backend {
+  const char* name;
+  std::function<std::unique_ptr<PreferenceStore>(const std::string&)> make;
+};
+
+void PrintTo(const Backend& backend, std::ostream* out) {
+  *out << backend.name;
+}
+
+class StoreContractTest : public StoreTest, public ::testing::WithParamInterface<Backend> {};
+
+TEST_P(StoreContractTest, TypesReadAsDefaultWhenMissingOrOtherType) {
+  std::unique_ptr<PreferenceStore> store = GetParam().make(file);
+  EXPECT_FALSE(store->HasKey("Kinta"));
+  EXPECT_EQ(store->GetInt("Kinta", 7), 7);
+  EXPECT_EQ(store->GetString("Kinta", "none"), "none");
+
+  store->SetInt("Kinta", 5);
+  EXPECT_TRUE(store->HasKey("Kinta"));
+  EXPECT_FALSE(store->HasKey("kinta"));  // keys are case-sensitive
+  EXPECT_EQ(store->GetInt("Kinta", 7), 5);
+  EXPECT_EQ(store->GetString("Kinta", "none"), "none");
+
+  store->SetString("Kinta", "five");
+  EXPECT_EQ(store->GetInt("Kinta", -1), -1);
+  EXPECT_EQ(store->GetString("Kinta"), "five");
+}
+
+TEST_P(StoreContractTest, DeleteKeyAndDeleteAll) {
+  std::unique_ptr<PreferenceStore> store = GetParam().make(file);
+  store->SetInt("a", 1);
+  store->SetString("b", "two");
+  store->SetInt("c", 3);
+  store->Save();
+  store->DeleteKey("b");
+  store->DeleteKey("never-set");
+  EXPECT_FALSE(store->HasKey("b"));
+  EXPECT_TRUE(store->HasKey("a"));
+
+  store->DeleteAll();
+  EXPECT_FALSE(store->HasKey("a"));
+  EXPECT_FALSE(store->HasKey("c"));
+  store->SetInt("after", 4);
+  EXPECT_EQ(store->GetInt("after"), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backends, StoreContractTest,
+    ::testing::Values(Backend{"Memory",
+                              [](const std::string&) -> std::unique_ptr<PreferenceStore> {
+                                return std::make_unique<MemoryStore>();
+                              }},
+                      Backend{"Sqlite",
+                              [](const std::string& path) -> std::unique_ptr<PreferenceStore> {
+                                return std::make_unique<SqliteStore>(path);
+                              }}),
+    [](const ::testing::TestParamInfo<Backend>& info) { return std::string(info.param.name); });
+
+TEST(MemoryStoreTest, CountsFlushesAndTellsUnsavedChanges) {
+  MemoryStore store;
+  EXPECT_EQ(store.FlushCount(), 0);
+  store.SetInt("Kinta", 10);
+  EXPECT_TRUE(store.HasUnsavedChanges());
+  store.Save();
+  EXPECT_EQ(store.FlushCount(), 1);
+  EXPECT_FALSE(store.HasUnsavedChanges());
+  store.DeleteKey("Kinta");
+  EXPECT_TRUE(store.HasUnsavedChanges());
+}
+
+// --- The file ----------------------------------------------------------------------------
+
+TEST_F(StoreTest, SavedValuesSurviveReopeningAndUnsavedOnesDoNot) {
+  const std::string hostileKey = "k'); DROP TABLE prefs; --";
+  const std::string withNul("a\0b", 3);
+  {
+    SqliteStore store(file);
+    store.SetInt("wiped", 1);
+    store.SetInt("retyped", 1);
+    store.Save();
+    store.DeleteAll();
+    store.SetInt("min", INT_MIN);
+    store.SetInt("max", INT_MAX);
+    store.SetString(hostileKey, "x'); DELETE FROM prefs; --");
+    store.SetString(withNul, withNul);
+    store.SetString("empty", "");
+    store.SetString("unicode", "Zombi \xC3\xA9t\xC3\xA9 \xF0\x9F\xA7\x9F");
+    store.SetString("retyped", "now text");
+    store.SetInt("dropped", 1);
+    store.DeleteKey("dropped");
+    store.Save();
+    EXPECT_TRUE(store.LastSaveOk());
+    store.SetInt("never-saved", 1);
+  }
+  SqliteStore store(file);
+  EXPECT_FALSE(store.HasKey("wiped"));
+  EXPECT_FALSE(store.HasKey("dropped"));
+  EXPECT_FALSE(store.HasKey("never-saved"));
+  EXPECT_EQ(store.GetInt("min", 0), INT_MIN);
+  EXPECT_EQ(store.GetInt("max", 0), INT_MAX);
+  EXPECT_EQ(store.GetString(hostileKey), "x'); DELETE FROM prefs; --");
+  EXPECT_EQ(store.GetString(withNul), withNul);
+  EXPECT_TRUE(store.HasKey("empty"));
+  EXPECT_EQ(store.GetString("empty", "default"), "");
+  EXPECT_EQ(store.GetString("unicode"), "Zombi \xC3\xA9t\xC3\xA9 \xF0\x9F\xA7\x9F");
+  EXPECT_EQ(store.GetInt("retyped", -1), -1);
+  EXPECT_EQ(store.GetString("retyped"), "now text");
+  EXPECT_TRUE(CorruptFiles().empty());
+}
+
+TEST_F(StoreTest, FileIsOwnerOnlyAndMissingFoldersArePrivate) {
+  mode_t oldMask = ::umask(022);  // the usual desktop mask, which alone would give 0644
+  SqliteStore store(file);
+  store.SetInt("Kinta", 1);
+  store.Save();
+  ::umask(oldMask);
+  EXPECT_EQ(Mode(file), 0600);
+  EXPECT_EQ(Mode(profile), 0700);
+  EXPECT_EQ(Mode(root + "/data"), 0700);
+}
+
+// Runs `child` in a forked process that ends by SIGKILL, so no destructor or flush at exit
+// can help; returns once the child is dead.
+void RunKilledChild(const std::function<void()>& child) {
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    child();
+    ::raise(SIGKILL);
+    ::_exit(100);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+}
+
+TEST_F(StoreTest, KillRightAfterSaveKeepsSavedValuesAndDropsTheRest) {
+  RunKilledChild([&] {
+    SqliteStore store(file);
+    store.SetInt("Kinta", 42);
+    store.SetString("AllLevels", "3#0#-1");
+    store.Save();
+    if (!store.LastSaveOk()) ::_exit(3);
+    store.SetInt("Kinta", 99);
+    store.SetInt("Unlocked_Bomb", 1);
+    store.DeleteKey("AllLevels");
+  });
+  SqliteStore store(file);
+  EXPECT_EQ(store.GetInt("Kinta"), 42);
+  EXPECT_EQ(store.GetString("AllLevels"), "3#0#-1");
+  EXPECT_FALSE(store.HasKey("Unlocked_Bomb"));
+  EXPECT_TRUE(CorruptFiles().empty());
+  EXPECT_FALSE(Log::Contains("moved it to"));
+}
+
+// Varies in length so saves grow and shrink pages, not just rewrite one.
+std::string RoundText(int round) {
+  return std::to_string(round) + ":" + std::string(static_cast<size_t>(round % 50) * 100, 'x');
+}
+
+TEST_F(StoreTest, KillInTheMiddleOfSavingLeavesAWholeTransaction) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    SqliteStore store(file);
+    for (int round = 1;; ++round) {
+      // Both keys change in one save; after any kill they must still agree.
+      store.SetInt("first", round);
+      store.SetString("second", RoundText(round));
+      store.Save();
+      if (round == 1) (void)!::write(ready[1], "r", 1);
+    }
+  }
+  // The child never stops by itself: whatever happens here, it is killed and reaped.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } reaper{pid};
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the child did not finish its first save";
+  ::close(ready[0]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ::kill(pid, SIGKILL);
+  ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+  reaper.pid = -1;
+
+  SqliteStore store(file);
+  int round = store.GetInt("first");
+  EXPECT_GE(round, 1);
+  std::string second = store.GetString("second");
+  EXPECT_TRUE(second == RoundText(round))
+      << "first is " << round << ", second is from round " << second.substr(0, second.find(':'));
+  EXPECT_TRUE(CorruptFiles().empty());
+}
+
+// --- Files that are not ours ----------------------------------------------------------
+
+std::string RandomBytes(const std::string&) {
+  std::mt19937 random(1234);
+  std::string bytes(5000, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xff);
+  return bytes;
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+}
+
+// Another program's settings that happen to use our table's names: only the marker tells.
+std::string ForeignDatabase(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  Exec(db,
+       "CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT, value);"
+       "INSERT INTO prefs VALUES ('key1', 'string', 'theirs')");
+  sqlite3_close(db);
+  return ReadBytes(path);
+}
+
+// Our own store with the pages after the header's page overwritten, as a bad disk would.
+std::string DamagedStore(const std::string& path) {
+  {
+    SqliteStore store(path);
+    for (int i = 0; i < 300; ++i) store.SetString("key" + std::to_string(i), std::string(80, 'v'));
+    store.Save();
+  }
+  std::string bytes = ReadBytes(path);
+  for (size_t i = 4096 + 200; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(0xA5);
+  return bytes;
+}
+
+struct DamageCase {
+  const char* name;
+  std::string (*make)(const std::string& path);
+};
+
+void PrintTo(const DamageCase& damage, std::ostream* out) {
+  *out << damage.name;
+}
+
+class DamagedFileTest : public StoreTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedFileTest, IsMovedAsideIntactAndAFreshStoreWorks) {
+  ASSERT_TRUE(MakePrivateDirs(profile, nullptr));
+  std::string original = GetParam().make(file);
+  WriteBytes(file, original);
+  Log::Clear();
+  {
+    SqliteStore store(file);
+    EXPECT_TRUE(store.IsPersistent());
+    EXPECT_FALSE(store.HasKey("key1"));
+    store.SetInt("Kinta", 7);
+    store.Save();
+    EXPECT_TRUE(store.LastSaveOk());
+  }
+  std::vector<std::string> aside = CorruptFiles();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(IsStampedName(aside[0], file)) << aside[0];
+  EXPECT_EQ(ReadBytes(aside[0]), original);
+  EXPECT_TRUE(Log::Contains("moved it to " + aside[0]));
+
+  SqliteStore reopened(file);
+  EXPECT_EQ(reopened.GetInt("Kinta"), 7);
+  EXPECT_EQ(CorruptFiles().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFileTest,
+                         ::testing::Values(DamageCase{"RandomBytes", RandomBytes},
+                                           DamageCase{"ForeignDatabase", ForeignDatabase},
+                                           DamageCase{"DamagedStore", DamagedStore}),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(StoreTest, CorruptNameGetsACounterWhenTaken) {
+  ASSERT_TRUE(MakePrivateDirs(profile, nullptr));
+  const std::time_t when = 1700000000;
+  std::string first = CorruptFileName(file, when);
+  EXPECT_TRUE(IsStampedName(first, file)) << first;
+  WriteBytes(first, "old");
+  EXPECT_EQ(CorruptFileName(file, when), first + "-1");
+  WriteBytes(first + "-1", "older");
+  EXPECT_EQ(CorruptFileName(file, when), first + "-2");
+}
+
+// --- When the disk says no ------------------------------------------------------------
+
+TEST_F(StoreTest, NoUsableFolderFallsBackToMemory) {
+  WriteBytes(root + "/data", "a file where the folder should be");
+  SqliteStore store(file);
+  EXPECT_FALSE(store.IsPersistent());
+  EXPECT_TRUE(Log::Contains("in memory only"));
+  store.SetInt("Kinta", 3);
+  store.Save();
+  EXPECT_EQ(store.GetInt("Kinta"), 3);
+  EXPECT_FALSE(store.LastSaveOk());
+  EXPECT_EQ(ReadBytes(root + "/data"), "a file where the folder should be");
+}
+
+TEST_F(StoreTest, RemovedFileIsWrittenWholeAtTheNextSave) {
+  SqliteStore store(file);
+  store.SetInt("Kinta", 5);
+  store.Save();
+  fs::remove(file);
+  store.SetString("AllLevels", "1#0");
+  store.Save();
+  EXPECT_TRUE(store.LastSaveOk());
+
+  SqliteStore reopened(file);
+  EXPECT_EQ(reopened.GetInt("Kinta"), 5);
+  EXPECT_EQ(reopened.GetString("AllLevels"), "1#0");
+}
+
+TEST_F(StoreTest, SaveFailsWhileFolderIsBlockedThenRetries) {
+  SqliteStore store(file);
+  store.SetInt("Kinta", 5);
+  store.Save();
+  fs::remove_all(profile);
+  WriteBytes(profile, "blocker");
+  store.SetInt("Unlocked_Laser", 1);
+  store.Save();
+  EXPECT_FALSE(store.LastSaveOk());
+  EXPECT_TRUE(Log::Contains("save failed"));
+  EXPECT_EQ(store.GetInt("Unlocked_Laser"), 1);
+
+  fs::remove(profile);
+  store.Save();
+  EXPECT_TRUE(store.LastSaveOk());
+  SqliteStore reopened(file);
+  EXPECT_EQ(reopened.GetInt("Kinta"), 5);
+  EXPECT_EQ(reopened.GetInt("Unlocked_Laser"), 1);
+}
+
+// Caps the size of files this process may write, the way a full disk stops a write.
+class FileSizeCap {
+ public:
+  explicit FileSizeCap(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit cap = saved;
+    cap.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &cap);
+  }
+  ~FileSizeCap() {
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+  }
+
+ private:
+  rlimit saved{};
+  void (*oldHandler)(int) = nullptr;
+};
+
+TEST_F(StoreTest, SaveFailsOnAFullDiskKeepsValuesAndRetries) {
+  SqliteStore store(file);
+  store.SetInt("Kinta", 5);
+  store.Save();
+  const std::string big(200000, 'z');
+  {
+    FileSizeCap cap(fs::file_size(file));
+    store.SetString("Tutorial", big);
+    store.SetInt("Kinta", 6);
+    store.Save();
+    EXPECT_FALSE(store.LastSaveOk());
+    EXPECT_TRUE(Log::Contains("save failed"));
+    EXPECT_EQ(store.GetString("Tutorial"), big);
+    {
+      SqliteStore meanwhile(file);  // what a crash now would leave: the last good save
+      EXPECT_EQ(meanwhile.GetInt("Kinta"), 5);
+      EXPECT_FALSE(meanwhile.HasKey("Tutorial"));
+    }
+  }
+  store.Save();
+  EXPECT_TRUE(store.LastSaveOk());
+  SqliteStore reopened(file);
+  EXPECT_EQ(reopened.GetString("Tutorial"), big);
+  EXPECT_EQ(reopened.GetInt("Kinta"), 6);
+  EXPECT_TRUE(CorruptFiles().empty());
+}
+
+// --- Where the file lives ---------------------------------------------------------------
+
+class EnvGuard {
+ public:
+  explicit EnvGuard(const char* name) : name(name) {
+    if (const char* value = std::getenv(name)) saved = value;
+  }
+  ~EnvGuard() {
+    if (saved)
+      ::setenv(name, saved->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+
+ private:
+  const char* name;
+  std::optional<std::string> saved;
+};
+
+TEST(ProfilePathTest, FollowsXdgDataHomeThenHome) {
+  EnvGuard keepXdg("XDG_DATA_HOME");
+  EnvGuard keepHome("HOME");
+  struct Case {
+    const char* xdg;  // nullptr: unset
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/srv/data", "/home/p", "/srv/data/hordetap"},
+      {"/srv/data/", "/home/p", "/srv/data/hordetap"},
+      {nullptr, "/home/p", "/home/p/.local/share/hordetap"},
+      {"", "/home/p", "/home/p/.local/share/hordetap"},
+      {"relative/dir", "/home/p", "/home/p/.local/share/hordetap"},
+  };
+  for (const Case& c : cases) {
+    if (c.xdg)
+      ::setenv("XDG_DATA_HOME", c.xdg, 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", c.home, 1);
+    EXPECT_EQ(DefaultProfileDir(), c.expected) << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)");
+  }
+  EXPECT_EQ(StoreFilePath("/srv/data/hordetap"), "/srv/data/hordetap/prefs.sqlite3");
+}
+
+}  // namespace
+}  // namespace ht
