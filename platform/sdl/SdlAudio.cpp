@@ -1,0 +1,144 @@
+#include "platform/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace ht {
+namespace {
+
+// A voice handle is a serial number above the channel's index, so handles never repeat.
+constexpr int kChannelBits = 16;
+constexpr Mixer::Voice kChannelMask = (Mixer::Voice{1} << kChannelBits) - 1;
+constexpr int kMaxVoiceChannels = 1 << kChannelBits;
+
+int MixVolume(float volume) {
+  return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+SdlAudio::SdlAudio(bool muted) {
+  if (muted) {
+    Log::Info("audio: muted");
+    return;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Warn(std::string("audio: no sound device (") + SDL_GetError() + "), running silent");
+    return;
+  }
+  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+    Log::Warn(std::string("audio: no Ogg decoder (") + Mix_GetError() + ")");
+  if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, kBufferFrames) != 0) {
+    Log::Warn(std::string("audio: no sound device (") + Mix_GetError() + "), running silent");
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  open_ = true;
+  channelOwner_.assign(Mix_AllocateChannels(kFirstVoiceChannels), kNoVoice);
+}
+
+SdlAudio::~SdlAudio() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  for (LoadedClip& c : clips_) Mix_FreeChunk(c.chunk);
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mixer::Clip SdlAudio::LoadClip(const std::string& path) {
+  if (!open_) return silent_.LoadClip(path);
+  if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
+  Clip clip = kNoClip;
+  if (Mix_Chunk* chunk = Mix_LoadWAV(path.c_str())) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    const double bytesPerSecond =
+        static_cast<double>(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    clip = static_cast<Clip>(clips_.size());
+    clips_.push_back({chunk, bytesPerSecond > 0 ? chunk->alen / bytesPerSecond : 0.0});
+  } else {
+    Log::Warn("audio: cannot load " + path + ": " + Mix_GetError());
+  }
+  byPath_[path] = clip;
+  return clip;
+}
+
+double SdlAudio::ClipSeconds(Clip clip) const {
+  if (!open_) return silent_.ClipSeconds(clip);
+  return clip >= 0 && clip < static_cast<Clip>(clips_.size()) ? clips_[clip].seconds : 0.0;
+}
+
+int SdlAudio::FreeChannel() {
+  // Paused channels count as playing, so a paused voice keeps its channel.
+  for (int ch = 0; ch < voiceChannels(); ++ch)
+    if (!Mix_Playing(ch)) return ch;
+  const int wanted = std::min(voiceChannels() * 2, kMaxVoiceChannels);
+  if (wanted == voiceChannels()) return -1;
+  const int first = voiceChannels();
+  channelOwner_.resize(Mix_AllocateChannels(wanted), kNoVoice);
+  return first < voiceChannels() ? first : -1;
+}
+
+Mixer::Voice SdlAudio::Play(Clip clip, float volume, bool loop) {
+  if (!open_) return silent_.Play(clip, volume, loop);
+  if (clip < 0 || clip >= static_cast<Clip>(clips_.size())) return kNoVoice;
+  const int ch = FreeChannel();
+  if (ch < 0) {
+    Log::Warn("audio: every channel is busy, a sound was dropped");
+    return kNoVoice;
+  }
+  // The volume is set first so the first samples already sound at it.
+  Mix_Volume(ch, MixVolume(volume));
+  if (Mix_PlayChannel(ch, clips_[clip].chunk, loop ? -1 : 0) < 0) {
+    Log::Warn(std::string("audio: cannot play: ") + Mix_GetError());
+    return kNoVoice;
+  }
+  const Voice voice = (nextSerial_++ << kChannelBits) | static_cast<Voice>(ch);
+  channelOwner_[ch] = voice;
+  return voice;
+}
+
+int SdlAudio::ChannelOf(Voice voice) const {
+  if (voice == kNoVoice) return -1;
+  const int ch = static_cast<int>(voice & kChannelMask);
+  return ch < voiceChannels() && channelOwner_[ch] == voice ? ch : -1;
+}
+
+void SdlAudio::Stop(Voice voice) {
+  if (!open_) return silent_.Stop(voice);
+  const int ch = ChannelOf(voice);
+  if (ch < 0) return;
+  Mix_HaltChannel(ch);
+  channelOwner_[ch] = kNoVoice;
+}
+
+void SdlAudio::Pause(Voice voice) {
+  if (!open_) return silent_.Pause(voice);
+  if (const int ch = ChannelOf(voice); ch >= 0) Mix_Pause(ch);
+}
+
+void SdlAudio::Resume(Voice voice) {
+  if (!open_) return silent_.Resume(voice);
+  if (const int ch = ChannelOf(voice); ch >= 0) Mix_Resume(ch);
+}
+
+void SdlAudio::SetVolume(Voice voice, float volume) {
+  if (!open_) return silent_.SetVolume(voice, volume);
+  if (const int ch = ChannelOf(voice); ch >= 0) Mix_Volume(ch, MixVolume(volume));
+}
+
+bool SdlAudio::IsPlaying(Voice voice) const {
+  if (!open_) return silent_.IsPlaying(voice);
+  const int ch = ChannelOf(voice);
+  return ch >= 0 && Mix_Playing(ch) && !Mix_Paused(ch);
+}
+
+}  // namespace ht
