@@ -246,10 +246,14 @@ void Runtime::UnloadScene() {
     o->pendingDestroy_ = true;
     o->NotifyDestroy();
   }
-  std::erase_if(roots_, [](const auto& r) { return !r->persistent_; });
-  timedDestroys_.clear();
-  destroyQueue_.clear();
+  // Everything that points into the leaving trees goes before the trees themselves.
   std::erase_if(startQueue_, [](Behaviour* b) { return !b || b->destroyed_; });
+  std::erase_if(destroyQueue_, [](GameObject* o) {
+    while (o->parent_) o = o->parent_;
+    return !o->persistent_;
+  });
+  // Timed destroys go by id: those of the leaving objects simply find nothing.
+  std::erase_if(roots_, [](const auto& r) { return !r->persistent_; });
 }
 
 bool Runtime::LoadSceneNow(const std::string& name) {

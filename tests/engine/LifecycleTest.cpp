@@ -160,3 +160,27 @@ TEST_F(LifecycleTest, AppPauseReachesLiveBehaviours) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST_F(LifecycleTest, BackToBackSceneLoadsWithUnstartedBehaviours) {
+  rt.SetSceneBuilder([](Runtime& r, const std::string& name) {
+    r.CreateObject(name).AddComponent<Recorder>(name);
+    return true;
+  });
+  GameObject& keep = rt.CreateObject("Keep");
+  keep.AddComponent<Recorder>("keep");
+  rt.DontDestroyOnLoad(keep);
+  rt.Destroy(keep);  // asked for before the loads: still honoured after them
+  ASSERT_TRUE(rt.LoadSceneNow("One"));
+  ASSERT_TRUE(rt.LoadSceneNow("Two"));
+  g_events.clear();
+  rt.Frame();
+  EXPECT_EQ(g_events, (std::vector<std::string>{"keep.Start", "Two.Start", "keep.Update",
+                                                "Two.Update", "keep.OnDisable", "keep.OnDestroy"}));
+  EXPECT_EQ(rt.Find("One"), nullptr);
+}
+
+}  // namespace
+}  // namespace ht
