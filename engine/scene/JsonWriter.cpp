@@ -1,0 +1,128 @@
+#include "engine/scene/JsonWriter.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace ht {
+
+std::string JsonWriter::Escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  for (char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+          out += buf;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+void JsonWriter::BeforeValue() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (stack_.empty()) return;
+  Level& level = stack_.back();
+  if (!level.empty) out_ << ',';
+  if (level.compact)
+    out_ << (level.empty ? "" : " ");
+  else
+    out_ << '\n' << std::string(stack_.size() * 2, ' ');
+  level.empty = false;
+}
+
+void JsonWriter::Key(std::string_view key) {
+  BeforeValue();
+  out_ << '"' << Escape(key) << "\": ";
+  afterKey_ = true;
+}
+
+void JsonWriter::Open(char bracket, bool compact) {
+  BeforeValue();
+  out_ << bracket;
+  stack_.push_back({compact || (!stack_.empty() && stack_.back().compact)});
+}
+
+void JsonWriter::Close(char bracket) {
+  if (stack_.empty()) return;
+  const Level level = stack_.back();
+  stack_.pop_back();
+  if (!level.empty && !level.compact) out_ << '\n' << std::string(stack_.size() * 2, ' ');
+  out_ << bracket;
+  if (stack_.empty()) out_ << '\n';
+}
+
+void JsonWriter::BeginObject() {
+  Open('{', false);
+}
+void JsonWriter::EndObject() {
+  Close('}');
+}
+void JsonWriter::BeginArray(bool compact) {
+  Open('[', compact);
+}
+void JsonWriter::EndArray() {
+  Close(']');
+}
+
+void JsonWriter::String(std::string_view value) {
+  BeforeValue();
+  out_ << '"' << Escape(value) << '"';
+}
+
+void JsonWriter::Number(double value) {
+  BeforeValue();
+  if (!std::isfinite(value)) {
+    out_ << "null";
+    return;
+  }
+  // Twelve significant digits: sums of 1/60 steps print as 2, not 2.0000000000000013.
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 12);
+  out_.write(buf, ec == std::errc() ? end - buf : 0);
+}
+
+void JsonWriter::Int(int64_t value) {
+  BeforeValue();
+  out_ << value;
+}
+
+void JsonWriter::Unsigned(uint64_t value) {
+  BeforeValue();
+  out_ << value;
+}
+
+void JsonWriter::Bool(bool value) {
+  BeforeValue();
+  out_ << (value ? "true" : "false");
+}
+
+void JsonWriter::Null() {
+  BeforeValue();
+  out_ << "null";
+}
+
+}  // namespace ht

@@ -1,0 +1,212 @@
+#include "platform/common/AppOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace ht {
+namespace {
+
+constexpr int kWorlds = 3;
+constexpr int kLevelsPerWorld = 20;
+
+bool ToDouble(std::string_view s, double& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size() && !s.empty() && std::isfinite(out);
+}
+
+template <class T>
+bool ToInt(std::string_view s, T& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+}
+
+bool ParseLevel(std::string_view s, int& world, int& level) {
+  const size_t dash = s.find('-');
+  if (dash == std::string_view::npos) return false;
+  return ToInt(s.substr(0, dash), world) && ToInt(s.substr(dash + 1), level) && world >= 1 &&
+         world <= kWorlds && level >= 1 && level <= kLevelsPerWorld;
+}
+
+// Walks argv; an option's value is the text after "=" or the next argument.
+class ArgReader {
+ public:
+  ArgReader(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+
+  bool Next() {
+    if (++index_ >= argc_) return false;
+    std::string_view arg = argv_[index_];
+    inlineValue_.reset();
+    const size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && eq != std::string_view::npos) {
+      inlineValue_ = std::string(arg.substr(eq + 1));
+      arg = arg.substr(0, eq);
+    }
+    name_ = std::string(arg);
+    return true;
+  }
+  const std::string& name() const { return name_; }
+  bool hasInlineValue() const { return inlineValue_.has_value(); }
+
+  bool Value(std::string& out, std::string& error, const char* what) {
+    if (inlineValue_) {
+      out = *inlineValue_;
+      inlineValue_.reset();
+      return true;
+    }
+    if (index_ + 1 >= argc_) {
+      error = name_ + " needs " + what;
+      return false;
+    }
+    out = argv_[++index_];
+    return true;
+  }
+  // The next argument when it is not an option (for options whose value may be left out).
+  bool OptionalValue(std::string& out) {
+    if (inlineValue_) {
+      out = *inlineValue_;
+      inlineValue_.reset();
+      return true;
+    }
+    if (index_ + 1 < argc_ && std::string_view(argv_[index_ + 1]).rfind("--", 0) != 0) {
+      out = argv_[++index_];
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  int argc_;
+  const char* const* argv_;
+  int index_ = 0;
+  std::string name_;
+  std::optional<std::string> inlineValue_;
+};
+
+}  // namespace
+
+bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::string& error) {
+  ArgReader args(argc, argv);
+  std::string v;
+  auto fail = [&](std::string message) {
+    error = std::move(message);
+    return false;
+  };
+  auto flag = [&](bool& field) {
+    if (args.hasInlineValue()) return fail(args.name() + " takes no value");
+    field = true;
+    return true;
+  };
+  while (args.Next()) {
+    const std::string& n = args.name();
+    if (n == "--help" || n == "-h") {
+      if (!flag(o.help)) return false;
+    } else if (n == "--version") {
+      if (!flag(o.version)) return false;
+    } else if (n == "--headless") {
+      if (!flag(o.headless)) return false;
+    } else if (n == "--windowed") {
+      if (!flag(o.windowed)) return false;
+    } else if (n == "--fullscreen") {
+      if (!flag(o.fullscreen)) return false;
+    } else if (n == "--mute") {
+      if (!flag(o.mute)) return false;
+    } else if (n == "--scene") {
+      if (!args.Value(o.scene, error, "a scene NAME")) return false;
+      if (o.scene.empty()) return fail("--scene needs a scene NAME");
+    } else if (n == "--level") {
+      if (!args.Value(v, error, "W-L, e.g. 1-5")) return false;
+      if (!ParseLevel(v, o.world, o.level))
+        return fail("--level wants W-L with world 1-3 and level 1-20, not \"" + v + "\"");
+    } else if (n == "--seconds") {
+      double s = 0;
+      if (!args.Value(v, error, "a number of SECONDS")) return false;
+      if (!ToDouble(v, s) || s < 0)
+        return fail("--seconds wants a number of seconds >= 0, not \"" + v + "\"");
+      o.seconds = s;
+    } else if (n == "--frames") {
+      int64_t f = 0;
+      if (!args.Value(v, error, "a number of FRAMES")) return false;
+      if (!ToInt(v, f) || f < 0)
+        return fail("--frames wants a whole number >= 0, not \"" + v + "\"");
+      o.frames = f;
+    } else if (n == "--seed") {
+      uint64_t s = 0;
+      if (!args.Value(v, error, "a number")) return false;
+      if (!ToInt(v, s)) return fail("--seed wants a whole number >= 0, not \"" + v + "\"");
+      o.seed = s;
+    } else if (n == "--script") {
+      if (!args.Value(o.script, error, "a FILE")) return false;
+    } else if (n == "--report") {
+      if (!args.Value(v, error, "a format (json)")) return false;
+      if (v != "json") return fail("--report knows only \"json\", not \"" + v + "\"");
+      o.reportJson = true;
+    } else if (n == "--query") {
+      if (!args.Value(v, error, "an object PATH")) return false;
+      o.queries.push_back(v);
+    } else if (n == "--pref") {
+      if (!args.Value(v, error, "a KEY")) return false;
+      o.prefs.push_back(v);
+    } else if (n == "--check-levels") {
+      o.checkLevels = true;
+      args.OptionalValue(o.checkLevelsFile);
+    } else if (n == "--scale") {
+      if (!args.Value(v, error, "a FACTOR")) return false;
+      if (!ToDouble(v, o.scale) || o.scale <= 0 || o.scale > 8)
+        return fail("--scale wants a factor above 0 and at most 8, not \"" + v + "\"");
+    } else if (n == "--profile") {
+      if (!args.Value(o.profileDir, error, "a folder")) return false;
+      if (o.profileDir.empty()) return fail("--profile needs a folder");
+    } else if (n == "--assets") {
+      if (!args.Value(o.assetsDir, error, "a folder")) return false;
+      if (o.assetsDir.empty()) return fail("--assets needs a folder");
+    } else if (n == "--screenshot") {
+      AppOptions::Screenshot shot;
+      if (args.hasInlineValue()) return fail("--screenshot wants two values: T FILE");
+      if (!args.Value(v, error, "a time T and a FILE")) return false;
+      if (!ToDouble(v, shot.seconds) || shot.seconds < 0)
+        return fail("--screenshot wants a time in seconds >= 0, not \"" + v + "\"");
+      if (!args.Value(shot.file, error, "a FILE after the time")) return false;
+      o.screenshots.push_back(std::move(shot));
+    } else if (n.rfind("-", 0) == 0) {
+      return fail("unknown option " + n);
+    } else {
+      return fail("unexpected argument \"" + n + "\"");
+    }
+  }
+  if (o.seconds && o.frames) return fail("give --seconds or --frames, not both");
+  if (o.windowed && o.fullscreen) return fail("give --windowed or --fullscreen, not both");
+  return true;
+}
+
+std::string UsageText() {
+  return R"(usage: hordetap [options]
+
+Starts Horde Tap in a window on the splash screen.
+
+  --level W-L          start level L (1-20) of world W (1-3) directly
+  --scene NAME         start in scene NAME (e.g. MainMenu, GameScene)
+  --windowed           play in a window (the default)
+  --fullscreen         play full screen
+  --scale F            window size factor (default 1)
+  --mute               no sound or music
+  --profile DIR        keep the save in DIR (default ~/.local/share/hordetap)
+  --assets DIR         read the game's data from DIR
+  --check-levels [FILE]  check a level file (default: the game's) and list its problems
+  --help               show this text
+  --version            show the version
+
+Headless runs (no window, no sound, a fixed 60 Hz clock; for tests and tools):
+  --headless           run without a window
+  --seconds S          run S seconds of frames (default 10)
+  --frames N           run N frames
+  --seed N             seed the random source (headless default 1)
+  --script FILE        feed the timed input events in FILE
+  --report json        print a JSON report of the run on standard output
+  --query PATH         report an object's active flag, position and text (repeatable)
+  --pref KEY           report a saved value (repeatable)
+  --screenshot T FILE  save a picture of the screen at T seconds (window build)
+)";
+}
+
+}  // namespace ht

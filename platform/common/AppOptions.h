@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ht {
+
+inline constexpr const char* kHordeTapVersion = "0.1.0";
+
+// The command line of `hordetap`, parsed. Defaults are beside the fields.
+struct AppOptions {
+  bool help = false;
+  bool version = false;
+
+  bool headless = false;
+  std::string scene;              // = "" (the start scene)
+  int world = 0, level = 0;       // --level W-L; 0 when not given
+  std::optional<double> seconds;  // headless run length; 10 s when neither is given
+  std::optional<int64_t> frames;
+  std::optional<uint64_t> seed;      // default: fixed headless, wall clock in the window
+  std::string script;                // input script file
+  bool reportJson = false;           // --report json on stdout
+  std::vector<std::string> queries;  // --query PATH, repeatable
+  std::vector<std::string> prefs;    // --pref KEY, repeatable
+
+  bool checkLevels = false;
+  std::string checkLevelsFile;  // = "" (the game's own level file)
+
+  bool windowed = false;
+  bool fullscreen = false;
+  double scale = 1.0;  // window size factor
+  bool mute = false;
+  std::string profileDir;  // = "" (the default save folder)
+  std::string assetsDir;   // = "" (the built-in asset folder)
+
+  struct Screenshot {
+    double seconds;
+    std::string file;
+  };
+  std::vector<Screenshot> screenshots;  // --screenshot T FILE, repeatable
+};
+
+// Fills `out` from argv; false with a one-line `error` for a bad command line.
+bool ParseAppOptions(int argc, const char* const* argv, AppOptions& out, std::string& error);
+std::string UsageText();
+
+}  // namespace ht

@@ -1,0 +1,98 @@
+#include "platform/common/Boot.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/store/MemoryStore.h"
+#include "engine/store/ProfilePath.h"
+#include "engine/store/SqliteStore.h"
+
+namespace ht {
+namespace {
+
+constexpr const char* kSplashScene = "_Splash";
+constexpr const char* kGameScene = "GameScene";
+// Stands in for the start scene while the game's own scenes are still being written.
+constexpr const char* kEmptyScene = "Empty";
+
+}  // namespace
+
+Boot::Boot(AppOptions options, BootTarget target) : options_(std::move(options)), target_(target) {}
+
+bool Boot::Start(Runtime& runtime) {
+  if (!UseAssetFolder()) return false;
+  RegisterEngineComponents();
+  RegisterGameComponents();
+  runtime.SetSceneBuilder([](Runtime& r, const std::string& name) { return LoadScene(r, name); });
+  OpenStore(runtime);
+  SeedRandom();
+  if (options_.level > 0) {
+    launch_ = {options_.world, options_.level};
+    runtime.SetService<LaunchRequest>(&launch_);
+  }
+  if (!ChooseFirstScene()) return false;
+  return runtime.LoadSceneNow(firstScene_);
+}
+
+bool Boot::UseAssetFolder() {
+  if (options_.assetsDir.empty()) return true;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options_.assetsDir, ec)) {
+    Log::Error("--assets " + options_.assetsDir + ": no such folder");
+    return false;
+  }
+  Assets::SetRoot(options_.assetsDir);
+  return true;
+}
+
+void Boot::OpenStore(Runtime& runtime) {
+  // Headless runs are tests and tools: they touch no real save unless asked to.
+  std::string dir = options_.profileDir;
+  if (dir.empty() && target_ == BootTarget::Window) dir = DefaultProfileDir();
+  if (dir.empty()) {
+    runtime.SetPrefs(std::make_unique<MemoryStore>());
+    storePath_.clear();
+    return;
+  }
+  storePath_ = StoreFilePath(dir);
+  runtime.SetPrefs(std::make_unique<SqliteStore>(storePath_));
+}
+
+void Boot::SeedRandom() {
+  if (options_.seed) {
+    seed_ = *options_.seed;
+  } else if (target_ == BootTarget::Window) {
+    seed_ = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count() ^
+                                  std::chrono::steady_clock::now().time_since_epoch().count());
+  } else {
+    seed_ = kHeadlessSeed;
+  }
+  Random::Seed(seed_);
+}
+
+bool Boot::ChooseFirstScene() {
+  if (!options_.scene.empty()) {
+    if (!Assets::HasScene(options_.scene)) {
+      const std::string path = Assets::ScenePath(options_.scene);  // logs a refused name
+      if (!path.empty()) Log::Error("--scene " + options_.scene + ": no such scene at " + path);
+      return false;
+    }
+    firstScene_ = options_.scene;
+    return true;
+  }
+  firstScene_ = options_.level > 0 ? kGameScene : kSplashScene;
+  if (!Assets::HasScene(firstScene_)) {
+    Log::Warn("scene " + firstScene_ + " is not there yet; starting the " + kEmptyScene + " scene");
+    firstScene_ = kEmptyScene;
+  }
+  return true;
+}
+
+}  // namespace ht

@@ -1,0 +1,146 @@
+#include "platform/common/InputScript.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+
+namespace ht {
+namespace {
+
+using Verb = ScriptEvent::Verb;
+
+struct VerbInfo {
+  const char* name;
+  Verb verb;
+  int points;  // points that follow the verb
+};
+
+constexpr VerbInfo kVerbs[] = {
+    {"down", Verb::Down, 1},   {"move", Verb::Move, 1},     {"up", Verb::Up, 1},
+    {"tap", Verb::Tap, 1},     {"swipe", Verb::Swipe, 2},   {"back", Verb::Back, 0},
+    {"pause", Verb::Pause, 0}, {"resume", Verb::Resume, 0}, {"quit", Verb::Quit, 0},
+    {"scene", Verb::Scene, 0},
+};
+
+bool Number(std::string_view s, double& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size() && !s.empty() && std::isfinite(out);
+}
+
+// One coordinate: a number, "px" after it for pixels.
+bool Coordinate(std::string_view s, double& out, bool& px) {
+  px = s.size() > 2 && s.substr(s.size() - 2) == "px";
+  return Number(px ? s.substr(0, s.size() - 2) : s, out);
+}
+
+class LineParser {
+ public:
+  LineParser(const std::vector<std::string>& words, bool pixelMode)
+      : words_(words), pixelMode_(pixelMode) {}
+
+  // Fills `e` from the words after the time; an error message when they are wrong.
+  std::string Parse(ScriptEvent& e) {
+    const VerbInfo* info = nullptr;
+    for (const VerbInfo& v : kVerbs)
+      if (words_[1] == v.name) info = &v;
+    if (!info) return "unknown verb \"" + words_[1] + "\"";
+    e.verb = info->verb;
+    size_t at = 2;
+    if (info->points > 0 && !Point(at, e.from, error_)) return error_;
+    if (info->points > 1 && !Point(at, e.to, error_)) return error_;
+    if (e.verb == Verb::Swipe) {
+      if (at >= words_.size() || !Number(words_[at], e.duration) || e.duration < 0)
+        return "swipe wants X1 Y1 X2 Y2 DURATION, the duration in seconds >= 0";
+      ++at;
+    }
+    if (e.verb == Verb::Scene) {
+      if (at >= words_.size() || !Assets::IsSafeName(words_[at])) return "scene wants a scene NAME";
+      e.scene = words_[at++];
+    }
+    if (at != words_.size()) return "unexpected \"" + words_[at] + "\" after " + info->name;
+    return {};
+  }
+
+ private:
+  bool Point(size_t& at, ScriptPoint& p, std::string& error) {
+    double x = 0, y = 0;
+    bool pxX = false, pxY = false;
+    if (at + 1 >= words_.size() || !Coordinate(words_[at], x, pxX) ||
+        !Coordinate(words_[at + 1], y, pxY)) {
+      error = words_[1] + " wants X Y (numbers; \"px\" after a number for pixels)";
+      return false;
+    }
+    if (pxX != pxY && !pixelMode_) {
+      error = "X and Y of one point must both be pixels or both world units";
+      return false;
+    }
+    p.value = {static_cast<float>(x), static_cast<float>(y)};
+    p.pixels = pixelMode_ || pxX;
+    at += 2;
+    return true;
+  }
+
+  const std::vector<std::string>& words_;
+  bool pixelMode_;
+  std::string error_;
+};
+
+}  // namespace
+
+InputScript InputScript::Parse(std::string_view text, const std::string& file) {
+  InputScript script;
+  bool pixelMode = false;
+  int lineNumber = 0;
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    ++lineNumber;
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.empty()) continue;
+
+    auto bad = [&](const std::string& why) {
+      Log::Error(file + ":" + std::to_string(lineNumber) + ": " + why + "; line skipped");
+      ++script.badLines;
+    };
+    if (words.size() == 1 && (words[0] == "pixels" || words[0] == "world")) {
+      pixelMode = words[0] == "pixels";
+      continue;
+    }
+    ScriptEvent e;
+    e.line = lineNumber;
+    if (!Number(words[0], e.time) || e.time < 0) {
+      bad("a line starts with a time in seconds >= 0, not \"" + words[0] + "\"");
+      continue;
+    }
+    if (words.size() < 2) {
+      bad("a verb must follow the time");
+      continue;
+    }
+    if (std::string why = LineParser(words, pixelMode).Parse(e); !why.empty()) {
+      bad(why);
+      continue;
+    }
+    script.events.push_back(std::move(e));
+  }
+  std::stable_sort(script.events.begin(), script.events.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
+  return script;
+}
+
+std::optional<InputScript> InputScript::Load(const std::string& path) {
+  std::string text;
+  if (!Assets::ReadFile(path, text)) {
+    Log::Error("--script " + path + ": cannot read the file");
+    return std::nullopt;
+  }
+  return Parse(text, path);
+}
+
+}  // namespace ht
