@@ -63,6 +63,9 @@ void Boot::OpenStore(Runtime& runtime) {
   }
   storePath_ = StoreFilePath(dir);
   runtime.SetPrefs(std::make_unique<SqliteStore>(storePath_));
+  // The desktop has no phone scheduler: pending reminders are kept beside the save.
+  reminders_ = std::make_unique<FileNotificationService>(dir);
+  runtime.SetService<NotificationService>(reminders_.get());
 }
 
 void Boot::SeedRandom() {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/scene/LaunchRequest.h"
 #include "platform/common/AppOptions.h"
+#include "platform/common/FileNotificationService.h"
 
 namespace ht {
 
@@ -44,6 +46,7 @@ class Boot {
   uint64_t seed_ = 0;
   std::string firstScene_;
   std::string storePath_;
+  std::unique_ptr<FileNotificationService> reminders_;
 };
 
 }  // namespace ht

@@ -1,0 +1,217 @@
+#include "game/state/GlobalVariables.h"
+
+#include <functional>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/scene/LaunchRequest.h"
+#include "engine/store/PreferenceStore.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Text.h"
+#include "game/state/LevelProgress.h"
+#include "game/state/PrefKeys.h"
+#include "game/ui/menu/NotifficationsManager.h"
+
+namespace ht {
+namespace {
+
+constexpr int kTargetFrameRate = 60;
+// The first level of each world sits every 20 entries; the saved string has always been
+// walked with this literal step, whatever numberOfLevels says.
+constexpr int kWorldStride = 20;
+
+const std::string kLockedEntry(LevelProgress::kLocked);
+
+PreferenceStore& Prefs() {
+  return Runtime::Current().prefs();
+}
+
+}  // namespace
+
+GlobalVariables::GlobalVariables() {
+  Expose("DisableLog", &GlobalVariables::DisableLog);
+}
+
+void GlobalVariables::ResetForAppStart() {
+  currentWorld = 1;
+  currentLevel = 1;
+  numberOfWorlds = 3;
+  numberOfLevels = 20;
+  numberOfUnlockedWorlds = 0;
+  money = 0;
+  moneyText = nullptr;
+  allLevels.clear();
+  levels.clear();
+  mainMenuLocation = 1;
+  interstitialHasShown = false;
+  mightyFingerBought = false;
+  fireTouchBought = false;
+  extraLivesBought = false;
+  laserDuration = 5.0f;
+  slowTimeDuration = 10.0f;
+  levelToUnlockMightyFinger = 4;
+  levelToUnlockFireTouch = 16;
+  levelToUnlockExtraLives = 24;
+  levelToUnlockBomb = 9;
+  levelToUnlockLaser = 18;
+  levelToUnlockSlowTime = 22;
+  unlocked_MightyFinger = 0;
+  unlocked_FireTouch = 0;
+  unlocked_ExtraLives = 0;
+  unlocked_Bomb = 0;
+  unlocked_Laser = 0;
+  unlocked_SlowTime = 0;
+  price_MightyFinger = 25;
+  price_FireTouch = 100;
+  price_ExtraLives = 60;
+  price_Bomb = 50;
+  price_Laser = 40;
+  price_SlowTime = 30;
+  freeCoinsReward = 60;
+}
+
+int GlobalVariables::TotalLevelIndex() {
+  return TotalLevelIndex(currentWorld, currentLevel);
+}
+
+int GlobalVariables::TotalLevelIndex(int world, int level) {
+  return level + numberOfLevels * (world - 1);
+}
+
+const std::string& GlobalVariables::LevelEntryAt(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= levels.size()) return kLockedEntry;
+  return levels[static_cast<size_t>(index)];
+}
+
+void GlobalVariables::SetLevelEntryAt(int index, const std::string& entry) {
+  if (index < 0 || static_cast<size_t>(index) >= levels.size()) {
+    Log::Warn("progress entry " + std::to_string(index) + " is outside the " +
+              std::to_string(levels.size()) + " levels; not written");
+    return;
+  }
+  levels[static_cast<size_t>(index)] = entry;
+}
+
+void GlobalVariables::SaveAllLevels() {
+  allLevels = LevelProgress::Join(levels);
+  Prefs().SetString(std::string(PrefKeys::kAllLevels), allLevels);
+  Prefs().Save();
+}
+
+void GlobalVariables::Awake() {
+  GlobalVariables* first = Instance();
+  if (first && first != this) {
+    // Scenes that can be opened directly carry a copy; the state already lives.
+    duplicate_ = true;
+    Runtime::Current().Destroy(gameObject());
+    return;
+  }
+  Time::SetTargetFrameRate(kTargetFrameRate);
+  Runtime::Current().DontDestroyOnLoad(gameObject());
+  LoadProgress();
+  LoadOrWriteInt(std::string(PrefKeys::kMoney), money);
+  LoadOrWriteInt(std::string(PrefKeys::kUnlockedMightyFinger), unlocked_MightyFinger);
+  LoadOrWriteInt(std::string(PrefKeys::kUnlockedFireTouch), unlocked_FireTouch);
+  LoadOrWriteInt(std::string(PrefKeys::kUnlockedExtraLives), unlocked_ExtraLives);
+  LoadOrWriteInt(std::string(PrefKeys::kUnlockedBomb), unlocked_Bomb);
+  LoadOrWriteInt(std::string(PrefKeys::kUnlockedLaser), unlocked_Laser);
+  LoadOrWriteInt(std::string(PrefKeys::kUnlockedSlowTime), unlocked_SlowTime);
+  TakeLaunchRequest();
+}
+
+void GlobalVariables::TakeLaunchRequest() {
+  const LaunchRequest* request = Runtime::Current().GetService<LaunchRequest>();
+  if (!request) return;
+  if (request->world < 1 || request->world > numberOfWorlds || request->level < 1 ||
+      request->level > numberOfLevels) {
+    Log::Warn("asked to start world " + std::to_string(request->world) + " level " +
+              std::to_string(request->level) + ", which does not exist; level 1-1 instead");
+    return;
+  }
+  currentWorld = request->world;
+  currentLevel = request->level;
+}
+
+void GlobalVariables::LoadProgress() {
+  PreferenceStore& prefs = Prefs();
+  const std::string key(PrefKeys::kAllLevels);
+  const int count = TotalLevelCount();
+  if (!prefs.HasKey(key)) {
+    allLevels = LevelProgress::Default(count);
+    levels = LevelProgress::RepairSaved(allLevels, count).levels;
+    prefs.SetString(key, allLevels);
+    prefs.Save();
+    numberOfUnlockedWorlds = 1;
+    return;
+  }
+
+  allLevels = prefs.GetString(key);
+  LevelProgress::Repair repair = LevelProgress::RepairSaved(allLevels, count);
+  levels = std::move(repair.levels);
+  if (!repair.changes.empty()) {
+    std::string line = "saved progress \"" + key + "\" repaired: ";
+    for (size_t i = 0; i < repair.changes.size(); ++i) line += (i ? "; " : "") + repair.changes[i];
+    Log::Warn(line);
+    SaveAllLevels();
+  }
+
+  numberOfUnlockedWorlds = 0;
+  for (size_t i = 0; i < levels.size(); i += kWorldStride)
+    if (levels[i] != LevelProgress::kLocked) ++numberOfUnlockedWorlds;
+}
+
+void GlobalVariables::LoadOrWriteInt(const std::string& key, int& field) {
+  PreferenceStore& prefs = Prefs();
+  if (prefs.HasKey(key)) {
+    field = prefs.GetInt(key, field);
+    return;
+  }
+  prefs.SetInt(key, field);
+  prefs.Save();
+}
+
+bool GlobalVariables::LabelIsLive(const Text* label) {
+  // The label belongs to a screen that a scene load may have taken away since it was set,
+  // so it is looked for among the live labels before it is touched.
+  Runtime* runtime = Runtime::CurrentOrNull();
+  if (!runtime || !label) return false;
+  std::function<bool(const GameObject&)> holds = [&](const GameObject& o) {
+    if (o.IsDestroyed()) return false;
+    for (const auto& b : o.behaviours())
+      if (dynamic_cast<const Text*>(b.get()) == label) return true;
+    for (const auto& child : o.children())
+      if (holds(*child)) return true;
+    return false;
+  };
+  for (const auto& root : runtime->roots())
+    if (holds(*root)) return true;
+  return false;
+}
+
+void GlobalVariables::UpdateMoney(int amount, bool useMoneyText) {
+  money += amount;
+  if (useMoneyText && LabelIsLive(moneyText)) moneyText->text = std::to_string(money);
+  Prefs().SetInt(std::string(PrefKeys::kMoney), money);
+  Prefs().Save();
+}
+
+void GlobalVariables::DisableLog(const std::string&) {
+  Log::SetEnabled(false);
+}
+
+void GlobalVariables::OnApplicationPause(bool paused) {
+  if (duplicate_) return;
+  if (!paused) {
+    NotifficationsManager::CancelNotiffications();
+    return;
+  }
+  NotifficationsManager::SetNottifications();
+}
+
+void GlobalVariables::OnApplicationQuit() {
+  if (duplicate_) return;
+  NotifficationsManager::SetNottifications();
+}
+
+}  // namespace ht

@@ -1,0 +1,115 @@
+#include "game/state/LevelProgress.h"
+
+#include <array>
+#include <charconv>
+
+namespace ht::LevelProgress {
+namespace {
+
+constexpr std::array<std::string_view, 5> kValidEntries{"-1", "0", "1", "2", "3"};
+constexpr int kMinEntry = -1;
+constexpr int kMaxEntry = 3;
+// A damaged string can hold thousands of bad entries; the log names the first few.
+constexpr size_t kMaxNamedFixes = 5;
+
+bool IsCanonical(std::string_view entry) {
+  for (std::string_view valid : kValidEntries)
+    if (entry == valid) return true;
+  return false;
+}
+
+// "02" or "+3" still say how many stars were earned.
+bool ParseEntry(std::string_view text, int& value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc() && ptr == end && value >= kMinEntry &&
+         value <= kMaxEntry;
+}
+
+std::vector<std::string_view> Split(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  size_t begin = 0;
+  for (size_t at = text.find(kSeparator); at != std::string_view::npos;
+       at = text.find(kSeparator, begin)) {
+    pieces.push_back(text.substr(begin, at - begin));
+    begin = at + 1;
+  }
+  pieces.push_back(text.substr(begin));
+  return pieces;
+}
+
+std::string OpenOrLocked(const std::vector<std::string>& before) {
+  return std::string(before.empty() || IsCompleted(before.back()) ? kOpen : kLocked);
+}
+
+}  // namespace
+
+std::string Default(int levelCount) {
+  std::string text(kOpen);
+  for (int i = 1; i < levelCount; ++i) (text += kSeparator) += kLocked;
+  return text;
+}
+
+std::string Join(const std::vector<std::string>& levels) {
+  std::string text;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    if (i > 0) text += kSeparator;
+    text += levels[i];
+  }
+  return text;
+}
+
+bool IsCompleted(std::string_view entry) {
+  return entry == "1" || entry == "2" || entry == "3";
+}
+
+Repair RepairSaved(std::string_view saved, int levelCount) {
+  Repair result;
+  const size_t wanted = levelCount > 0 ? static_cast<size_t>(levelCount) : 0;
+  const std::vector<std::string_view> pieces = Split(saved);
+  std::vector<std::string> badEntries;
+  size_t badCount = 0;
+
+  for (size_t i = 0; i < pieces.size() && i < wanted; ++i) {
+    const std::string_view piece = pieces[i];
+    int value = 0;
+    if (IsCanonical(piece)) {
+      result.levels.emplace_back(piece);
+    } else if (ParseEntry(piece, value)) {
+      result.levels.push_back(std::to_string(value));
+    } else {
+      const std::string fixed = OpenOrLocked(result.levels);
+      if (++badCount <= kMaxNamedFixes)
+        badEntries.push_back("level " + std::to_string(i + 1) + " \"" + std::string(piece) +
+                             "\" -> \"" + fixed + "\"");
+      result.levels.push_back(fixed);
+    }
+  }
+
+  if (pieces.size() > wanted)
+    result.changes.push_back(std::to_string(pieces.size()) + " entries, kept the first " +
+                             std::to_string(wanted));
+  if (badCount > 0) {
+    std::string phrase =
+        std::to_string(badCount) + " unreadable entr" + (badCount == 1 ? "y" : "ies") + " (";
+    for (size_t i = 0; i < badEntries.size(); ++i) phrase += (i ? ", " : "") + badEntries[i];
+    if (badCount > badEntries.size()) phrase += ", ...";
+    result.changes.push_back(phrase + ")");
+  }
+  if (result.levels.size() < wanted) {
+    const size_t had = result.levels.size();
+    while (result.levels.size() < wanted) result.levels.push_back(OpenOrLocked(result.levels));
+    std::string phrase = std::to_string(had) + " entries, padded to " + std::to_string(wanted) +
+                         " with locked levels";
+    if (result.levels[had] == kOpen)
+      phrase += " (level " + std::to_string(had + 1) + " opens after a completed level)";
+    result.changes.push_back(phrase);
+  }
+  // Normalised spellings ("02") are not worth a log line but are saved in canonical form.
+  if (result.changes.empty() && Join(result.levels) != saved)
+    result.changes.push_back("entries rewritten in plain form");
+  return result;
+}
+
+}  // namespace ht::LevelProgress
