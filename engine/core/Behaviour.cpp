@@ -30,10 +30,6 @@ void Behaviour::SetEnabled(bool on) {
     owner_->DeactivateBehaviour(*this);
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-  return enabled_ && owner_ && owner_->activeInHierarchy() && !destroyed_;
-}
-
 void Behaviour::AddOperation(std::string name, Operation op) {
   for (auto& [n, o] : operations_)
     if (n == name) {

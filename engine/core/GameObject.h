@@ -112,4 +112,9 @@ class GameObject {
   std::vector<std::unique_ptr<Behaviour>> behaviours_;
 };
 
+// Here rather than in Behaviour.cpp: it runs for every hook call of every frame.
+inline bool Behaviour::isActiveAndEnabled() const {
+  return enabled_ && owner_ && owner_->activeInHierarchy() && !destroyed_;
+}
+
 }  // namespace ht

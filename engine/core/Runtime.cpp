@@ -24,6 +24,7 @@ Runtime::Runtime()
 }
 
 Runtime::~Runtime() {
+  physics_->Clear();  // no contact-end hooks into objects being torn down
   // Objects first, while this runtime is still current for their OnDestroy hooks.
   for (auto& r : roots_)
     if (!r->pendingDestroy_) {
@@ -239,6 +240,7 @@ void Runtime::LoadScene(const std::string& name) {
 }
 
 void Runtime::UnloadScene() {
+  physics_->Clear();
   std::vector<GameObject*> leaving;
   for (auto& r : roots_)
     if (!r->persistent_) leaving.push_back(r.get());
