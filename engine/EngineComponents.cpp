@@ -1,6 +1,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/EdgeCollider2D.h"
@@ -9,6 +10,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/scene/JsonWriter.h"
+#include "engine/scene/RunReport.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayout.h"
@@ -38,6 +41,11 @@ void RegisterEngineComponents() {
   r.Register<Text>("Text");
   r.Register<Button>("Button");
   r.Register<ScrollRect>("ScrollRect");
+
+  // A queried object's label reads back in the headless report.
+  RunReport::AddObjectFields("text", [](const GameObject& o, JsonWriter& json) {
+    if (const Text* t = o.GetComponent<Text>()) json.Field("text", t->text);
+  });
   r.Register<GridLayout>("GridLayout");
 }
 

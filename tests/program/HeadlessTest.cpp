@@ -266,6 +266,10 @@ TEST(HeadlessProgramTest, ScriptsQueriesAndExitCodes) {
         "\"Nope\": {\n      \"found\": false", "\"missing\": null", "quit.txt:2: unknown verb"})
     EXPECT_NE(r.out.find(field), std::string::npos) << field << "\n" << r.out;
 
+  const ProgramRun label =
+      RunProgram("--headless --scene Showcase --frames 2 --report json --query Canvas/Title/Text");
+  EXPECT_NE(label.out.find("\"text\": \"SHOWCASE\""), std::string::npos) << label.out;
+
   EXPECT_EQ(RunProgram("--headless --bogus").exitCode, 2);
   EXPECT_EQ(RunProgram("--headless --scene NoSuchScene --frames 1").exitCode, 1);
   EXPECT_EQ(RunProgram("--headless --script " + (dir / "absent.txt").string()).exitCode, 1);
