@@ -61,6 +61,8 @@ class Behaviour {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
   bool isActiveAndEnabled() const;
+  // Destroyed behaviours stay allocated until their object goes, but count as gone.
+  bool IsDestroyed() const { return destroyed_; }
 
   // Operations callable by name: messages, animation events, buttons, Invoke.
   bool HasOperation(std::string_view name) const;

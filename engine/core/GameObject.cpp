@@ -26,7 +26,8 @@ void GameObject::RefreshActive(bool parentActive) {
   if (now == activeInHierarchy_) {
     // Children may still differ (a newly attached subtree); walk them while active.
     if (now)
-      for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(true);
+      for (GameObject* c : ChildrenSnapshot())
+        if (c->parent_ == this) c->RefreshActive(true);
     return;
   }
   activeInHierarchy_ = now;
@@ -40,7 +41,15 @@ void GameObject::RefreshActive(bool parentActive) {
       runtime_->routines().StopAll(behaviours_[i].get());
     }
   }
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(activeInHierarchy_);
+  for (GameObject* c : ChildrenSnapshot())
+    if (c->parent_ == this) c->RefreshActive(activeInHierarchy_);
+}
+
+std::vector<GameObject*> GameObject::ChildrenSnapshot() const {
+  std::vector<GameObject*> out;
+  out.reserve(children_.size());
+  for (const auto& c : children_) out.push_back(c.get());
+  return out;
 }
 
 void GameObject::ActivateBehaviour(Behaviour& b) {
@@ -84,10 +93,11 @@ void GameObject::NotifyDestroy() {
       runtime_->delayedCalls().Cancel(&b);
     }
   }
-  for (size_t i = 0; i < children_.size(); ++i) {
-    children_[i]->pendingDestroy_ = true;
-    children_[i]->NotifyDestroy();
-  }
+  for (GameObject* c : ChildrenSnapshot())
+    if (c->parent_ == this) {
+      c->pendingDestroy_ = true;
+      c->NotifyDestroy();
+    }
 }
 
 GameObject* GameObject::Find(std::string_view path) const {

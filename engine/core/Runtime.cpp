@@ -12,22 +12,28 @@
 namespace ht {
 namespace {
 Runtime* g_current = nullptr;
+// Live runtimes in creation order; the newest live one is current outside frames.
+std::vector<Runtime*>& LiveRuntimes() {
+  static std::vector<Runtime*> live;
+  return live;
 }
+}  // namespace
 
 Runtime::Runtime()
     : physics_(std::make_unique<Physics2D>()),
       animation_(std::make_unique<AnimationSystem>()),
       ui_(std::make_unique<UiSystem>()),
       prefs_(std::make_unique<MemoryStore>()) {
-  previous_ = g_current;
+  LiveRuntimes().push_back(this);
   g_current = this;
 }
 
 Runtime::~Runtime() {
   physics_->Clear();  // no contact-end hooks into objects being torn down
   // Objects first, while this runtime is still current for their OnDestroy hooks.
-  for (auto& r : roots_)
-    if (!r->pendingDestroy_) {
+  // Index loop: an OnDestroy may create objects.
+  for (size_t i = 0; i < roots_.size(); ++i)
+    if (GameObject* r = roots_[i].get(); !r->pendingDestroy_) {
       r->pendingDestroy_ = true;
       r->NotifyDestroy();
     }
@@ -37,7 +43,9 @@ Runtime::~Runtime() {
   physics_.reset();
   animation_.reset();
   ui_.reset();
-  g_current = previous_;
+  std::vector<Runtime*>& live = LiveRuntimes();
+  std::erase(live, this);
+  if (g_current == this) g_current = live.empty() ? nullptr : live.back();
 }
 
 Runtime& Runtime::Current() {
@@ -65,11 +73,13 @@ void Runtime::Frame() {
   animation_->Step();
   routines_.ResumeEndOfFrame();
   RunDelayedDestroys();
+  const bool structureChanged = !destroyQueue_.empty() || sceneLoadPending_;
   FlushDestroyed();
   if (sceneLoadPending_) {
     sceneLoadPending_ = false;
     LoadSceneNow(pendingScene_);
   }
+  if (structureChanged) ui_->Refresh(*this);  // forget widgets that are gone
   g_current = outer;
 }
 
@@ -166,6 +176,8 @@ GameObject& Runtime::Instantiate(const GameObject& original, Vec3 position, Tran
 
 void Runtime::Destroy(GameObject& object, float delay) {
   if (object.pendingDestroy_) return;
+  for (GameObject* a = object.parent_; a; a = a->parent_)
+    if (a->pendingDestroy_) return;  // it goes with its ancestor
   if (delay > 0) {
     timedDestroys_.push_back({object.id(), clock_.time() + delay});
     return;
@@ -204,6 +216,7 @@ void Runtime::RunDelayedDestroys() {
 
 void Runtime::DestroyNow(GameObject& object) {
   object.NotifyDestroy();
+  std::erase_if(startQueue_, [](Behaviour* b) { return !b || b->destroyed_; });
   std::erase_if(timedDestroys_, [&](const TimedDestroy& t) { return t.objectId == object.id(); });
   if (object.parent_) {
     auto& siblings = object.parent_->children_;
@@ -218,12 +231,16 @@ void Runtime::FlushDestroyed() {
   while (!destroyQueue_.empty()) {
     std::vector<GameObject*> batch;
     batch.swap(destroyQueue_);
+    // Decided before anything is freed: an object queued under a queued ancestor goes
+    // with that ancestor.
+    std::vector<GameObject*> tops;
     for (GameObject* o : batch) {
       bool ancestorQueued = false;
       for (GameObject* a = o->parent_; a; a = a->parent_)
         if (std::find(batch.begin(), batch.end(), a) != batch.end()) ancestorQueued = true;
-      if (!ancestorQueued) DestroyNow(*o);
+      if (!ancestorQueued) tops.push_back(o);
     }
+    for (GameObject* o : tops) DestroyNow(*o);
   }
   std::erase(startQueue_, nullptr);
 }
@@ -240,7 +257,6 @@ void Runtime::LoadScene(const std::string& name) {
 }
 
 void Runtime::UnloadScene() {
-  physics_->Clear();
   std::vector<GameObject*> leaving;
   for (auto& r : roots_)
     if (!r->persistent_) leaving.push_back(r.get());

@@ -171,7 +171,6 @@ class Runtime {
   bool quitRequested_ = false;
   uint64_t nextObjectId_ = 1;
   std::map<std::type_index, void*> services_;
-  Runtime* previous_ = nullptr;
 };
 
 }  // namespace ht

@@ -12,6 +12,7 @@ template <class T>
 class Singleton {
  public:
   static T* Instance() {
+    if (cached_ && cached_->IsDestroyed()) ForgetInstance();
     if (!cached_) {
       if (Runtime* rt = Runtime::CurrentOrNull()) {
         cached_ = rt->FindObjectOfType<T>();

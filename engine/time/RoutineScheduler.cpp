@@ -41,7 +41,8 @@ Routine::FinalAwaiter Routine::promise_type::final_suspend() noexcept {
 
 coro::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
   promise_type& p = h.promise();
-  if (p.continuation) {
+  // A child that threw ends the whole routine: its parent does not go on.
+  if (p.continuation && !(p.record && p.record->done)) {
     if (p.record) p.record->leaf = p.continuation;
     return p.continuation;
   }

@@ -34,6 +34,8 @@ class UiSystem {
   // Frame phase "interface": lays the canvases out, then handles the pointer.
   void Step();
   void Step(Runtime& runtime);
+  // After objects were destroyed or a scene loaded: drops widgets that are gone.
+  void Refresh(Runtime& runtime) { Collect(runtime); }
 
   // The button pressed last (kept after the release until a press elsewhere), or null.
   GameObject* currentSelectedGameObject() const;

@@ -100,9 +100,13 @@ bool ParseLine(std::string_view line, FileNotificationService::Reminder& reminde
 
 // Seconds as the game passes them: decimal text, a fraction rounded down.
 bool ParseDelay(const std::string& text, int64_t& seconds) {
-  if (ParseWhole(std::string_view(text), seconds)) return seconds >= 0;
+  // Far beyond any reminder, and far enough from the int64 limit that adding now() is safe.
+  constexpr int64_t kMaxDelaySeconds = 1'000'000'000'000'000;
+  if (ParseWhole(std::string_view(text), seconds))
+    return seconds >= 0 && seconds <= kMaxDelaySeconds;
   double fractional = 0;
-  if (!ParseWhole(std::string_view(text), fractional) || !(fractional >= 0) || fractional > 1e15)
+  if (!ParseWhole(std::string_view(text), fractional) || !(fractional >= 0) ||
+      fractional > static_cast<double>(kMaxDelaySeconds))
     return false;
   seconds = static_cast<int64_t>(fractional);
   return true;

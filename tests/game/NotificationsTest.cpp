@@ -188,6 +188,7 @@ TEST_F(FileReminders, UnusableDelayIsNotScheduled) {
   service.Schedule("soon", "x", 1);
   service.Schedule("-5", "x", 2);
   service.Schedule("1.9", "x", 3);
+  service.Schedule("9223372036854775807", "x", 4);  // would overflow the due time
   ASSERT_EQ(service.Pending().size(), 1u);
   EXPECT_EQ(service.Pending()[0].dueEpochSeconds, now + 1);
 }
