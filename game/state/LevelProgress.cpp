@@ -18,8 +18,13 @@ bool IsCanonical(std::string_view entry) {
   return false;
 }
 
-// "02" or "+3" still say how many stars were earned.
+// "02", "+3" or " 3\r" still say how many stars were earned.
 bool ParseEntry(std::string_view text, int& value) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  const size_t first = text.find_first_not_of(kSpace);
+  text = first == std::string_view::npos
+             ? std::string_view()
+             : text.substr(first, text.find_last_not_of(kSpace) - first + 1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   const char* end = text.data() + text.size();
   const auto [ptr, error] = std::from_chars(text.data(), end, value);

@@ -111,6 +111,7 @@ TEST(GlobalVariables, DamagedProgressIsRepairedSavedAndLoggedOnce) {
       {"out of range later", "1#-2#" + Repeat("-1", 58), {"1", "0"}},
       {"empty entries", "3##" + Repeat("-1", 58), {"3", "0"}},
       {"padded zero spelling", "02#" + locked59, {"2"}},
+      {"stray whitespace", " 3\r#2 #" + Repeat("-1", 58), {"3", "2"}},
       {"trailing separator", "3#2#", {"3", "2", "0"}},
   };
   for (const Case& c : cases) {
