@@ -257,12 +257,19 @@ void Runtime::LoadScene(const std::string& name) {
 }
 
 void Runtime::UnloadScene() {
-  std::vector<GameObject*> leaving;
-  for (auto& r : roots_)
-    if (!r->persistent_) leaving.push_back(r.get());
-  for (GameObject* o : leaving) {
-    o->pendingDestroy_ = true;
-    o->NotifyDestroy();
+  // Until none is left: an OnDestroy may create objects, and they leave with the scene.
+  std::vector<GameObject*> notified;
+  for (;;) {
+    std::vector<GameObject*> leaving;
+    for (auto& r : roots_)
+      if (!r->persistent_ && std::find(notified.begin(), notified.end(), r.get()) == notified.end())
+        leaving.push_back(r.get());
+    if (leaving.empty()) break;
+    for (GameObject* o : leaving) {
+      notified.push_back(o);
+      o->pendingDestroy_ = true;
+      o->NotifyDestroy();
+    }
   }
   // Everything that points into the leaving trees goes before the trees themselves.
   std::erase_if(startQueue_, [](Behaviour* b) { return !b || b->destroyed_; });

@@ -200,3 +200,33 @@ TEST_F(StructureTest, ASelectedButtonThatIsDestroyedIsForgotten) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+struct CountDestroy : BehaviourOf<CountDestroy> {
+  static inline int destroyed = 0;
+  void OnDestroy() override { ++destroyed; }
+};
+
+struct CreateCountedOnDestroy : BehaviourOf<CreateCountedOnDestroy> {
+  void OnDestroy() override {
+    Runtime::Current().CreateObject("effect").AddComponent<CountDestroy>();
+  }
+};
+
+TEST_F(StructureTest, ObjectsCreatedWhileASceneUnloadsLeaveWithIt) {
+  Runtime rt;
+  rt.SetSceneBuilder([](Runtime& r, const std::string& name) {
+    if (name == "one") r.CreateObject("a").AddComponent<CreateCountedOnDestroy>();
+    return true;
+  });
+  ASSERT_TRUE(rt.LoadSceneNow("one"));
+  CountDestroy::destroyed = 0;
+  ASSERT_TRUE(rt.LoadSceneNow("two"));
+  EXPECT_EQ(CountDestroy::destroyed, 1);
+  EXPECT_TRUE(rt.roots().empty());
+}
+
+}  // namespace
+}  // namespace ht
