@@ -307,10 +307,10 @@ void Runtime::EndBatch() {
     if (!o->pendingDestroy_) o->RefreshActive(true);
 }
 
-GameObject* Runtime::Find(std::string_view name) const {
+GameObject* Runtime::FindFirst(const std::function<bool(const GameObject&)>& match) const {
   std::function<GameObject*(GameObject&)> visit = [&](GameObject& o) -> GameObject* {
     if (!o.activeInHierarchy_ || o.pendingDestroy_) return nullptr;
-    if (o.name == name) return &o;
+    if (match(o)) return &o;
     for (auto& c : o.children_)
       if (GameObject* f = visit(*c)) return f;
     return nullptr;
@@ -320,17 +320,12 @@ GameObject* Runtime::Find(std::string_view name) const {
   return nullptr;
 }
 
+GameObject* Runtime::Find(std::string_view name) const {
+  return FindFirst([&](const GameObject& o) { return o.name == name; });
+}
+
 GameObject* Runtime::FindWithTag(std::string_view tag) const {
-  std::function<GameObject*(GameObject&)> visit = [&](GameObject& o) -> GameObject* {
-    if (!o.activeInHierarchy_ || o.pendingDestroy_) return nullptr;
-    if (o.tag == tag) return &o;
-    for (auto& c : o.children_)
-      if (GameObject* f = visit(*c)) return f;
-    return nullptr;
-  };
-  for (auto& r : roots_)
-    if (GameObject* f = visit(*r)) return f;
-  return nullptr;
+  return FindFirst([&](const GameObject& o) { return o.tag == tag; });
 }
 
 template <class F>

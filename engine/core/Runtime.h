@@ -140,6 +140,7 @@ class Runtime {
   void DestroyNow(GameObject& object);
   void UnloadScene();
   void CollectBehaviours(GameObject& o, std::vector<Behaviour*>& out);
+  GameObject* FindFirst(const std::function<bool(const GameObject&)>& match) const;
   template <class F>
   void ForEachLiveBehaviour(F&& f);
 

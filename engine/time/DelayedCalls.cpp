@@ -39,17 +39,13 @@ bool DelayedCalls::Pending(const Behaviour* owner, std::string_view name) const 
 void DelayedCalls::RunDue() {
   const double now = clock_.time();
   const int64_t frame = clock_.frameCount();
-  std::vector<uint64_t> due;
+  // (due time, sequence): earliest first, scheduling order on ties.
+  std::vector<std::pair<double, uint64_t>> due;
   for (const Call& c : calls_)
-    if (!c.cancelled && c.frame < frame && now + kTimeEpsilon >= c.dueAt) due.push_back(c.seq);
-  std::stable_sort(due.begin(), due.end(), [&](uint64_t a, uint64_t b) {
-    auto at = [&](uint64_t s) {
-      return std::find_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.seq == s; })
-          ->dueAt;
-    };
-    return at(a) < at(b);
-  });
-  for (uint64_t seq : due) {
+    if (!c.cancelled && c.frame < frame && now + kTimeEpsilon >= c.dueAt)
+      due.emplace_back(c.dueAt, c.seq);
+  std::sort(due.begin(), due.end());
+  for (const auto& [at, seq] : due) {
     auto it =
         std::find_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.seq == seq; });
     if (it == calls_.end() || it->cancelled) continue;  // cancelled by an earlier call
