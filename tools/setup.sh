@@ -2,7 +2,7 @@
 # Installs what a fresh Debian machine lacks for building, testing and running the game.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config
-  libsqlite3-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev libpugixml-dev libfast-float-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   xvfb xauth)
 missing=()

@@ -1,27 +1,23 @@
 #include "engine/core/Properties.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/Numbers.h"
 
 namespace ht {
 
 bool ParseFloat(const std::string& text, float& out) {
-  const char* b = text.data();
-  const char* e = b + text.size();
-  if (b != e && *b == '+') ++b;
-  auto [ptr, ec] = std::from_chars(b, e, out);
-  return ec == std::errc() && ptr == e && b != e;
+  std::string_view t = text;
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  return ParseNumber(t, out);
 }
 
 bool ParseInt(const std::string& text, int& out) {
-  const char* b = text.data();
-  const char* e = b + text.size();
-  if (b != e && *b == '+') ++b;
-  auto [ptr, ec] = std::from_chars(b, e, out);
-  return ec == std::errc() && ptr == e && b != e;
+  std::string_view t = text;
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  return ParseNumber(t, out);
 }
 
 const std::string* Properties::Find(const std::string& key) const {

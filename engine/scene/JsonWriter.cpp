@@ -1,8 +1,9 @@
 #include "engine/scene/JsonWriter.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "engine/core/Numbers.h"
 
 namespace ht {
 
@@ -100,9 +101,7 @@ void JsonWriter::Number(double value) {
     return;
   }
   // Twelve significant digits: sums of 1/60 steps print as 2, not 2.0000000000000013.
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 12);
-  out_.write(buf, ec == std::errc() ? end - buf : 0);
+  out_ << FormatNumber(value, 12);
 }
 
 void JsonWriter::Int(int64_t value) {

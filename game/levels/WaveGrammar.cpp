@@ -1,8 +1,9 @@
 #include "game/levels/WaveGrammar.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+
+#include "engine/core/Numbers.h"
 
 namespace ht {
 namespace {
@@ -230,17 +231,13 @@ std::vector<std::string_view> SplitAt(std::string_view text, std::string_view se
 
 std::optional<float> ParseDecimal(std::string_view text) {
   float value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+  if (!ParseNumber(text, value)) return std::nullopt;
   return value;
 }
 
 std::optional<int> ParseInteger(std::string_view text) {
   int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || ptr != end) return std::nullopt;
+  if (!ParseNumber(text, value)) return std::nullopt;
   return value;
 }
 

@@ -1,7 +1,8 @@
 #include "game/state/LevelProgress.h"
 
 #include <array>
-#include <charconv>
+
+#include "engine/core/Numbers.h"
 
 namespace ht::LevelProgress {
 namespace {
@@ -26,10 +27,7 @@ bool ParseEntry(std::string_view text, int& value) {
              ? std::string_view()
              : text.substr(first, text.find_last_not_of(kSpace) - first + 1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  return !text.empty() && error == std::errc() && ptr == end && value >= kMinEntry &&
-         value <= kMaxEntry;
+  return ParseNumber(text, value) && value >= kMinEntry && value <= kMaxEntry;
 }
 
 std::vector<std::string_view> Split(std::string_view text) {

@@ -1,8 +1,8 @@
 #include "platform/common/AppOptions.h"
 
-#include <charconv>
-#include <cmath>
 #include <string_view>
+
+#include "engine/core/Numbers.h"
 
 namespace ht {
 namespace {
@@ -11,14 +11,12 @@ constexpr int kWorlds = 3;
 constexpr int kLevelsPerWorld = 20;
 
 bool ToDouble(std::string_view s, double& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size() && !s.empty() && std::isfinite(out);
+  return ParseNumber(s, out);
 }
 
 template <class T>
 bool ToInt(std::string_view s, T& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+  return ParseNumber(s, out);
 }
 
 bool ParseLevel(std::string_view s, int& world, int& level) {

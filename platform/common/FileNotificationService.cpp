@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/Numbers.h"
 #include "engine/store/StoreFiles.h"
 
 namespace ht {
@@ -82,9 +82,7 @@ bool Unescape(std::string_view text, std::string& out) {
 
 template <class T>
 bool ParseWhole(std::string_view text, T& value) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  return !text.empty() && error == std::errc() && ptr == end;
+  return ParseNumber(text, value);
 }
 
 // "<identifier>\t<due>\t<text>"

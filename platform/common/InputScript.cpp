@@ -1,12 +1,12 @@
 #include "platform/common/InputScript.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <sstream>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/Numbers.h"
 
 namespace ht {
 namespace {
@@ -27,8 +27,7 @@ constexpr VerbInfo kVerbs[] = {
 };
 
 bool Number(std::string_view s, double& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size() && !s.empty() && std::isfinite(out);
+  return ParseNumber(s, out);
 }
 
 // One coordinate: a number, "px" after it for pixels.
