@@ -2,22 +2,9 @@
 
 namespace ht {
 
-bool MemoryStore::HasKey(const std::string& key) const {
-  return values.count(key) != 0;
-}
-
-int MemoryStore::GetInt(const std::string& key, int defaultValue) const {
+const StoredValue* MemoryStore::Find(const std::string& key) const {
   auto it = values.find(key);
-  if (it == values.end()) return defaultValue;
-  const int* value = std::get_if<int>(&it->second);
-  return value ? *value : defaultValue;
-}
-
-std::string MemoryStore::GetString(const std::string& key, const std::string& defaultValue) const {
-  auto it = values.find(key);
-  if (it == values.end()) return defaultValue;
-  const std::string* value = std::get_if<std::string>(&it->second);
-  return value ? *value : defaultValue;
+  return it == values.end() ? nullptr : &it->second;
 }
 
 void MemoryStore::SetInt(const std::string& key, int value) {

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <string>
-#include <variant>
 
 #include "engine/store/PreferenceStore.h"
 
@@ -12,10 +11,7 @@ namespace ht {
 // check that a writer flushed what it set.
 class MemoryStore final : public PreferenceStore {
  public:
-  bool HasKey(const std::string& key) const override;
-  int GetInt(const std::string& key, int defaultValue = 0) const override;
-  std::string GetString(const std::string& key,
-                        const std::string& defaultValue = "") const override;
+  const StoredValue* Find(const std::string& key) const override;
   void SetInt(const std::string& key, int value) override;
   void SetString(const std::string& key, const std::string& value) override;
   void DeleteKey(const std::string& key) override;
@@ -27,7 +23,7 @@ class MemoryStore final : public PreferenceStore {
   bool HasUnsavedChanges() const { return unsaved; }
 
  private:
-  std::map<std::string, std::variant<int, std::string>> values;
+  std::map<std::string, StoredValue> values;
   int flushCount = 0;
   bool unsaved = false;
 };

@@ -1,19 +1,22 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <variant>
 
 namespace ht {
+
+// A value as a backend holds it: the type its writer chose.
+using StoredValue = std::variant<int, std::string>;
 
 // The persistent key-value store the game saves into: ints and strings under case-sensitive
 // keys. Writers set a key and call Save() at once; nothing is flushed behind their back.
 class PreferenceStore {
  public:
   virtual ~PreferenceStore() = default;
-  virtual bool HasKey(const std::string& key) const = 0;
-  // A key holding the other type reads as the default.
-  virtual int GetInt(const std::string& key, int defaultValue = 0) const = 0;
-  virtual std::string GetString(const std::string& key,
-                                const std::string& defaultValue = "") const = 0;
+
+  // The value as stored, or null when the key is missing. Valid until the next change.
+  virtual const StoredValue* Find(const std::string& key) const = 0;
   virtual void SetInt(const std::string& key, int value) = 0;
   virtual void SetString(const std::string& key, const std::string& value) = 0;
   virtual void DeleteKey(const std::string& key) = 0;
@@ -21,6 +24,21 @@ class PreferenceStore {
   // Makes every value set so far durable (one transaction for everything set since the last
   // flush).
   virtual void Save() = 0;
+
+  bool HasKey(const std::string& key) const { return Find(key) != nullptr; }
+  // A value saved as the other type is converted when it converts cleanly: text holding a
+  // whole number in int range ("500", "-3", "2.0") reads as that int, an int as its decimal
+  // text. Missing keys and values that do not convert give nothing.
+  std::optional<int> FindInt(const std::string& key) const;
+  std::optional<std::string> FindString(const std::string& key) const;
+  int GetInt(const std::string& key, int defaultValue = 0) const {
+    return FindInt(key).value_or(defaultValue);
+  }
+  std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
 };
+
+// The conversions FindInt and FindString apply, for code that holds a StoredValue.
+std::optional<int> IntFromStored(const StoredValue& value);
+std::string StringFromStored(const StoredValue& value);
 
 }  // namespace ht

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Numbers.h"
 #include "engine/store/StoreFiles.h"
 
 namespace ht {
@@ -27,6 +29,7 @@ constexpr int kSchemaVersion = 1;
 // Another copy of the game holding the file briefly should not look like a broken file.
 constexpr int kBusyTimeoutMs = 2000;
 
+// The type column says what the writer meant; reads go by what SQLite holds instead.
 constexpr const char* kTypeInt = "int";
 constexpr const char* kTypeString = "string";
 
@@ -89,11 +92,43 @@ int BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
   return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
+// A column as the value the game sees: an integer that fits, or text; a whole real becomes
+// an int, any other number its text, so reads can still convert it.
+std::optional<StoredValue> ReadValue(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: {
+      const sqlite3_int64 number = sqlite3_column_int64(stmt, column);
+      if (number >= INT_MIN && number <= INT_MAX) return StoredValue(static_cast<int>(number));
+      return StoredValue(std::to_string(number));
+    }
+    case SQLITE_FLOAT: {
+      const double real = sqlite3_column_double(stmt, column);
+      if (std::trunc(real) == real && real >= INT_MIN && real <= INT_MAX)
+        return StoredValue(static_cast<int>(real));
+      return StoredValue(FormatNumber(real));
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+      return StoredValue(
+          std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column))));
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 SqliteStore::SqliteStore(std::string filePath) : path(std::move(filePath)) {
   std::string why;
-  if (Connect(true, &why)) return;
+  if (Connect(true, &why)) {
+    if (!readOnly) return;
+    lastSaveOk = false;
+    Log::Warn("Preference store " + path + " is read-only (" + why +
+              "); the saved values are loaded, but progress will not be kept this run.");
+    return;
+  }
   memoryOnly = true;
   lastSaveOk = false;
   Log::Error("Preference store " + path + " cannot be used (" + why +
@@ -101,27 +136,14 @@ SqliteStore::SqliteStore(std::string filePath) : path(std::move(filePath)) {
 }
 
 SqliteStore::~SqliteStore() {
-  if (HasUnsavedChanges() && !memoryOnly)
+  if (HasUnsavedChanges() && IsPersistent())
     Log::Warn("Preference store " + path + ": closed with unsaved changes; they are dropped.");
   Close();
 }
 
-bool SqliteStore::HasKey(const std::string& key) const {
-  return values.count(key) != 0;
-}
-
-int SqliteStore::GetInt(const std::string& key, int defaultValue) const {
+const StoredValue* SqliteStore::Find(const std::string& key) const {
   auto it = values.find(key);
-  if (it == values.end()) return defaultValue;
-  const int* value = std::get_if<int>(&it->second);
-  return value ? *value : defaultValue;
-}
-
-std::string SqliteStore::GetString(const std::string& key, const std::string& defaultValue) const {
-  auto it = values.find(key);
-  if (it == values.end()) return defaultValue;
-  const std::string* value = std::get_if<std::string>(&it->second);
-  return value ? *value : defaultValue;
+  return it == values.end() ? nullptr : &it->second;
 }
 
 void SqliteStore::SetInt(const std::string& key, int value) {
@@ -150,7 +172,7 @@ void SqliteStore::Touch(const std::string& key) {
 }
 
 void SqliteStore::Save() {
-  if (memoryOnly) {
+  if (!IsPersistent()) {
     lastSaveOk = false;
     return;
   }
@@ -256,12 +278,12 @@ bool SqliteStore::Connect(bool loadValues, std::string* why) {
 
 SqliteStore::OpenStatus SqliteStore::TryOpen(bool loadValues, std::string* why) {
   Close();
+  readOnly = false;
   fs::path file(path);
   if (!MakePrivateDirs(file.parent_path().string(), why)) return OpenStatus::Unavailable;
 
   std::error_code ec;
-  fs::file_status status = fs::status(file, ec);
-  bool fresh = false;
+  fs::file_status status = fs::symlink_status(file, ec);
   if (status.type() == fs::file_type::not_found) {
     // Created here rather than by SQLite so it is owner-only from its first moment.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -270,37 +292,78 @@ SqliteStore::OpenStatus SqliteStore::TryOpen(bool loadValues, std::string* why) 
       return OpenStatus::Unavailable;
     }
     ::close(fd);
-    fresh = true;
-  } else if (ec) {
+    status = fs::symlink_status(file, ec);
+  }
+  if (ec) {
     *why = "cannot look at the file: " + ec.message();
     return OpenStatus::Unavailable;
-  } else if (status.type() != fs::file_type::regular) {
+  }
+  if (status.type() == fs::file_type::symlink) {
+    // A link to a real store is the player's choice and is followed; a link to nothing (or a
+    // loop) would block the name at every start.
+    status = fs::status(file, ec);
+    if (ec || status.type() == fs::file_type::not_found) {
+      *why = "a link to nothing usable (" + (ec ? ec.message() : std::string("no target")) + ")";
+      return OpenStatus::NotOurs;
+    }
+  }
+  if (status.type() != fs::file_type::regular) {
     *why = "not a regular file";
     return OpenStatus::NotOurs;
-  } else {
-    fresh = fs::file_size(file, ec) == 0 && !ec;
   }
-  // SQLite gives its journal the database's mode, so this covers both.
-  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
-                  ec);
-  if (ec) Log::Warn("Preference store " + path + ": cannot make it owner-only: " + ec.message());
 
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  std::optional<std::string> readOnlyWhy = WhyReadOnly(path);
+  readOnly = readOnlyWhy.has_value();
+  if (!readOnly) {
+    // SQLite gives its journal the database's mode, so this covers both.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
+                    ec);
+    if (ec) Log::Warn("Preference store " + path + ": cannot make it owner-only: " + ec.message());
+  }
+
+  int rc = sqlite3_open_v2(path.c_str(), &db,
+                           readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK) return Failure(rc, why);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  if (sqlite3_db_readonly(db, "main") == 1) {
-    *why = "the file is read-only";
-    return OpenStatus::Unavailable;
+  if (!readOnly && sqlite3_db_readonly(db, "main") == 1) {
+    readOnly = true;
+    readOnlyWhy = "SQLite opened it read-only";
   }
 
-  OpenStatus result = fresh ? CreateSchema(why) : CheckOurs(why);
+  // Counting pages takes SQLite's read lock, which first rolls back a journal left by a kill;
+  // only then does the file show what it holds. A first creation cut short rolls back to no
+  // pages at all: it was never the player's, and is made afresh.
+  int pages = 0;
+  OpenStatus result = CountPages(&pages, why);
   if (result != OpenStatus::Opened) return result;
-  if ((rc = sqlite3_exec(db, kConnectionSetup, nullptr, nullptr, nullptr)) != SQLITE_OK)
-    return Failure(rc, why);
-  if ((result = PrepareStatements(why)) != OpenStatus::Opened) return result;
+  if (pages == 0 && readOnly) {
+    *why = "the file is empty and " + *readOnlyWhy;
+    return OpenStatus::Unavailable;
+  }
+  result = pages == 0 ? CreateSchema(why) : CheckOurs(why);
+  if (result != OpenStatus::Opened) return result;
+  if (!readOnly) {
+    if ((rc = sqlite3_exec(db, kConnectionSetup, nullptr, nullptr, nullptr)) != SQLITE_OK)
+      return Failure(rc, why);
+    if ((result = PrepareStatements(why)) != OpenStatus::Opened) return result;
+  }
   if (loadValues && (result = LoadValues(why)) != OpenStatus::Opened) return result;
+  if (readOnly) *why = *readOnlyWhy;
   return OpenStatus::Opened;
+}
+
+SqliteStore::OpenStatus SqliteStore::CountPages(int* pages, std::string* why) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = Prepare(db, "PRAGMA page_count", &stmt);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  OpenStatus status = OpenStatus::Opened;
+  if (rc == SQLITE_ROW)
+    *pages = sqlite3_column_int(stmt, 0);
+  else
+    status = Failure(rc, why);
+  sqlite3_finalize(stmt);
+  return status;
 }
 
 SqliteStore::OpenStatus SqliteStore::Failure(int rc, std::string* why) {
@@ -345,6 +408,20 @@ SqliteStore::OpenStatus SqliteStore::CheckOurs(std::string* why) {
     return OpenStatus::NotOurs;
   }
 
+  // A later version may have changed what the rows mean; writing our idea of them over its
+  // save would lose the player's progress there.
+  rc = Prepare(db, "PRAGMA user_version", &stmt);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  int version = rc == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+  status = rc == SQLITE_ROW ? OpenStatus::Opened : Failure(rc, why);
+  sqlite3_finalize(stmt);
+  if (status != OpenStatus::Opened) return status;
+  if (version > kSchemaVersion) {
+    *why = "written by a later version of the game (save format " + std::to_string(version) +
+           ", this version knows " + std::to_string(kSchemaVersion) + "); it is left untouched";
+    return OpenStatus::Unavailable;
+  }
+
   rc = Prepare(db, "PRAGMA quick_check", &stmt);
   std::string verdict;
   if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -371,8 +448,8 @@ SqliteStore::OpenStatus SqliteStore::PrepareStatements(std::string* why) {
 
 SqliteStore::OpenStatus SqliteStore::LoadValues(std::string* why) {
   sqlite3_stmt* stmt = nullptr;
-  int rc = Prepare(db, "SELECT key, type, value FROM prefs", &stmt);
-  std::map<std::string, Value> loaded;
+  int rc = Prepare(db, "SELECT key, value FROM prefs", &stmt);
+  std::map<std::string, StoredValue> loaded;
   int skipped = 0;
   auto bytes = [&](int column) {
     const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
@@ -380,13 +457,12 @@ SqliteStore::OpenStatus SqliteStore::LoadValues(std::string* why) {
   };
   if (rc == SQLITE_OK) {
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      std::string type = bytes(1);
-      int valueType = sqlite3_column_type(stmt, 2);
-      sqlite3_int64 number = valueType == SQLITE_INTEGER ? sqlite3_column_int64(stmt, 2) : 0;
-      if (type == kTypeInt && valueType == SQLITE_INTEGER && number >= INT_MIN && number <= INT_MAX)
-        loaded[bytes(0)] = static_cast<int>(number);
-      else if (type == kTypeString && (valueType == SQLITE_TEXT || valueType == SQLITE_BLOB))
-        loaded[bytes(0)] = bytes(2);
+      // Rows are read by what SQLite holds, not by the type column: a value edited by hand
+      // ("500" under an int, 2.0 as a real) must still reach the game, which converts what
+      // converts cleanly. Nothing here is written back unless the game sets the key.
+      std::optional<StoredValue> value = ReadValue(stmt, 1);
+      if (value)
+        loaded[bytes(0)] = std::move(*value);
       else
         ++skipped;
     }

@@ -3,7 +3,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <variant>
 
 #include "engine/store/PreferenceStore.h"
 
@@ -17,17 +16,16 @@ namespace ht {
 class SqliteStore final : public PreferenceStore {
  public:
   // Opens the store at `path`, creating it (0600) and its folder (0700) when missing. Never
-  // fails: a file that is not a readable store of ours is moved aside and a fresh store
-  // started; when no file can be used at all, values live in memory for this run.
+  // fails: a file that is not a readable store of ours (or a link to nothing) is moved aside
+  // and a fresh store started; a store that cannot be written is read and then kept in
+  // memory; a store from a later version of the game, or no usable file at all, leaves the
+  // values in memory only for this run.
   explicit SqliteStore(std::string path);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
-  bool HasKey(const std::string& key) const override;
-  int GetInt(const std::string& key, int defaultValue = 0) const override;
-  std::string GetString(const std::string& key,
-                        const std::string& defaultValue = "") const override;
+  const StoredValue* Find(const std::string& key) const override;
   void SetInt(const std::string& key, int value) override;
   void SetString(const std::string& key, const std::string& value) override;
   void DeleteKey(const std::string& key) override;
@@ -35,21 +33,23 @@ class SqliteStore final : public PreferenceStore {
   void Save() override;
 
   // False when the last Save did not make everything durable. The values stay pending and
-  // the next Save tries again. Always false while the store lives in memory only.
+  // the next Save tries again. Always false while nothing can be saved.
   bool LastSaveOk() const { return lastSaveOk; }
-  // False when no file could be used at start-up: nothing is saved this run.
-  bool IsPersistent() const { return !memoryOnly; }
+  // False when nothing is saved this run: no file could be used, or it is read-only.
+  bool IsPersistent() const { return !memoryOnly && !readOnly; }
+  // True when the saved values were loaded from a file that cannot be written.
+  bool IsReadOnly() const { return readOnly; }
   bool HasUnsavedChanges() const { return clearPending || !dirty.empty(); }
   const std::string& Path() const { return path; }
 
  private:
-  using Value = std::variant<int, std::string>;
   enum class OpenStatus { Opened, NotOurs, Unavailable };
 
   bool Connect(bool loadValues, std::string* why);
   OpenStatus TryOpen(bool loadValues, std::string* why);
   OpenStatus CreateSchema(std::string* why);
   OpenStatus CheckOurs(std::string* why);
+  OpenStatus CountPages(int* pages, std::string* why);
   OpenStatus PrepareStatements(std::string* why);
   OpenStatus LoadValues(std::string* why);
   OpenStatus Failure(int rc, std::string* why);
@@ -64,10 +64,11 @@ class SqliteStore final : public PreferenceStore {
   sqlite3_stmt* upsertRow = nullptr;
   sqlite3_stmt* deleteRow = nullptr;
   sqlite3_stmt* deleteRows = nullptr;
-  std::map<std::string, Value> values;  // what reads see: the file plus unsaved changes
-  std::set<std::string> dirty;          // keys set or deleted since the last good Save
-  bool clearPending = false;            // DeleteAll since then: empty the table first
+  std::map<std::string, StoredValue> values;  // what reads see: the file plus unsaved changes
+  std::set<std::string> dirty;                // keys set or deleted since the last good Save
+  bool clearPending = false;                  // DeleteAll since then: empty the table first
   bool memoryOnly = false;
+  bool readOnly = false;  // loaded from a file we may not write; changes stay in memory
   bool lastSaveOk = true;
   std::string lastFailure;
 };

@@ -1,7 +1,9 @@
 #include "engine/store/StoreFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -61,6 +63,19 @@ std::string CorruptFileName(const std::string& path, std::time_t when) {
     std::string name = base + "-" + std::to_string(counter);
     if (!TakenWithSidecars(name)) return name;
   }
+}
+
+std::optional<std::string> WhyReadOnly(const std::string& path) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    return "the file cannot be written: " + std::string(std::strerror(errno));
+  // Through a link, the journal goes beside the file the link names.
+  std::error_code ec;
+  fs::path dir = fs::canonical(path, ec).parent_path();
+  if (ec || dir.empty()) dir = fs::path(path).parent_path();
+  if (dir.empty()) dir = ".";
+  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return "its folder cannot be written: " + std::string(std::strerror(errno));
+  return std::nullopt;
 }
 
 std::optional<std::string> MoveAside(const std::string& path, std::string* error) {

@@ -16,6 +16,11 @@ bool MakePrivateDirs(const std::string& dir, std::string* error);
 // `when`), with -1, -2, ... added when that name is taken.
 std::string CorruptFileName(const std::string& path, std::time_t when);
 
+// Why the existing store at `path` cannot be written (the file, or the folder where SQLite
+// keeps its journal), or nothing when it can. Asks the kernel as the game's effective user,
+// so a read-only mount says no even to root, and a mere mode bit does not stop root.
+std::optional<std::string> WhyReadOnly(const std::string& path);
+
 // Renames `path` (and the journal files beside it, which belong to its bytes) to a free
 // CorruptFileName. Never overwrites anything. Returns the new name, or nothing and `error`;
 // `error` may also be set with a name returned, when a journal file could not follow.

@@ -1,10 +1,15 @@
 #include "game/state/GlobalVariables.h"
 
+#include <algorithm>
+#include <climits>
 #include <functional>
+#include <optional>
+#include <variant>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Utf8.h"
 #include "engine/scene/LaunchRequest.h"
 #include "engine/store/PreferenceStore.h"
 #include "engine/time/Time.h"
@@ -110,7 +115,7 @@ void GlobalVariables::Awake() {
   Time::SetTargetFrameRate(kTargetFrameRate);
   Runtime::Current().DontDestroyOnLoad(gameObject());
   LoadProgress();
-  LoadOrWriteInt(std::string(PrefKeys::kMoney), money);
+  LoadOrWriteInt(std::string(PrefKeys::kMoney), money, 0);
   LoadOrWriteInt(std::string(PrefKeys::kUnlockedMightyFinger), unlocked_MightyFinger);
   LoadOrWriteInt(std::string(PrefKeys::kUnlockedFireTouch), unlocked_FireTouch);
   LoadOrWriteInt(std::string(PrefKeys::kUnlockedExtraLives), unlocked_ExtraLives);
@@ -146,10 +151,16 @@ void GlobalVariables::LoadProgress() {
     return;
   }
 
-  allLevels = prefs.GetString(key);
-  LevelProgress::Repair repair = LevelProgress::RepairSaved(allLevels, count);
+  // Repaired where the store holds it: a damaged save can be hundreds of megabytes, and only
+  // a sound one is worth copying into allLevels.
+  const StoredValue* stored = prefs.Find(key);
+  const std::string* text = std::get_if<std::string>(stored);
+  const std::string converted = text ? std::string() : StringFromStored(*stored);
+  LevelProgress::Repair repair = LevelProgress::RepairSaved(text ? *text : converted, count);
   levels = std::move(repair.levels);
-  if (!repair.changes.empty()) {
+  if (repair.changes.empty()) {
+    allLevels = text ? *text : converted;
+  } else {
     std::string line = "saved progress \"" + key + "\" repaired: ";
     for (size_t i = 0; i < repair.changes.size(); ++i) line += (i ? "; " : "") + repair.changes[i];
     Log::Warn(line);
@@ -161,14 +172,24 @@ void GlobalVariables::LoadProgress() {
     if (levels[i] != LevelProgress::kLocked) ++numberOfUnlockedWorlds;
 }
 
-void GlobalVariables::LoadOrWriteInt(const std::string& key, int& field) {
+void GlobalVariables::LoadOrWriteInt(const std::string& key, int& field, int lowest) {
   PreferenceStore& prefs = Prefs();
-  if (prefs.HasKey(key)) {
-    field = prefs.GetInt(key, field);
+  if (!prefs.HasKey(key)) {
+    prefs.SetInt(key, field);
+    prefs.Save();
     return;
   }
-  prefs.SetInt(key, field);
-  prefs.Save();
+  const std::optional<int> saved = prefs.FindInt(key);
+  if (saved && *saved >= lowest) {
+    field = *saved;
+    return;
+  }
+  // Writing the default here would throw the saved value away for good; the row stays as it
+  // is until the game next sets the key.
+  Log::Warn("saved \"" + key + "\" holds " + QuotedText(prefs.GetString(key)) + ", " +
+            (saved ? "below " + std::to_string(lowest) : std::string("not a whole number")) +
+            "; using " + std::to_string(field) +
+            " for this run and leaving the saved value as it is");
 }
 
 bool GlobalVariables::LabelIsLive(const Text* label) {
@@ -190,7 +211,18 @@ bool GlobalVariables::LabelIsLive(const Text* label) {
 }
 
 void GlobalVariables::UpdateMoney(int amount, bool useMoneyText) {
-  money += amount;
+  // Wide enough that no saved balance plus any amount overflows.
+  const long long wanted = static_cast<long long>(money) + amount;
+  if (wanted < 0) {
+    // Spenders check the balance first; a debt would be a fault somewhere, never a price.
+    Log::Warn("coins: " + std::to_string(money) + " " + (amount < 0 ? "" : "+") +
+              std::to_string(amount) + " would go below zero; left at " + std::to_string(money));
+    return;
+  }
+  if (wanted > INT_MAX)
+    Log::Warn("coins: " + std::to_string(money) + " +" + std::to_string(amount) + " capped at " +
+              std::to_string(INT_MAX));
+  money = static_cast<int>(std::min<long long>(wanted, INT_MAX));
   if (useMoneyText && LabelIsLive(moneyText)) moneyText->text = std::to_string(money);
   Prefs().SetInt(std::string(PrefKeys::kMoney), money);
   Prefs().Save();

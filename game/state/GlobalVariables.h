@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,9 @@ class GlobalVariables : public BehaviourOf<GlobalVariables>, public Singleton<Gl
   static void SaveAllLevels();
 
   // Adds `amount` (negative to spend; callers check the balance), refreshes `moneyText` when
-  // asked and there is one, and saves the coins at once. Class-wide like the state it
-  // changes, so it works whether or not the object is at hand.
+  // asked and there is one, and saves the coins at once. The sum stops at INT_MAX; a change
+  // that would leave the coins below zero is refused and logged, and nothing is written.
+  // Class-wide like the state it changes, so it works whether or not the object is at hand.
   static void UpdateMoney(int amount, bool useMoneyText);
   // Switches the debug log off; the message is ignored. Bound to nothing in the game.
   void DisableLog(const std::string& msg);
@@ -90,7 +92,9 @@ class GlobalVariables : public BehaviourOf<GlobalVariables>, public Singleton<Gl
 
  private:
   static void LoadProgress();
-  static void LoadOrWriteInt(const std::string& key, int& field);
+  // A saved value is loaded when it reads as a whole number of at least `lowest`; a missing
+  // key gets `field` written; anything else keeps `field` for this run, untouched in the store.
+  static void LoadOrWriteInt(const std::string& key, int& field, int lowest = INT_MIN);
   // The level a command line asked for (--level W-L) is the one played.
   static void TakeLaunchRequest();
   static bool LabelIsLive(const Text* label);

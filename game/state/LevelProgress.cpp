@@ -1,8 +1,11 @@
 #include "game/state/LevelProgress.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "engine/core/Numbers.h"
+#include "engine/core/Utf8.h"
 
 namespace ht::LevelProgress {
 namespace {
@@ -30,17 +33,37 @@ bool ParseEntry(std::string_view text, int& value) {
   return ParseNumber(text, value) && value >= kMinEntry && value <= kMaxEntry;
 }
 
-std::vector<std::string_view> Split(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  size_t begin = 0;
-  for (size_t at = text.find(kSeparator); at != std::string_view::npos;
-       at = text.find(kSeparator, begin)) {
-    pieces.push_back(text.substr(begin, at - begin));
-    begin = at + 1;
+// Hands out the entries one by one, so a string of millions of separators costs no more
+// than the entries that are kept; the rest are only counted.
+class Entries {
+ public:
+  explicit Entries(std::string_view text) : text_(text) {}
+  bool Next(std::string_view& entry) {
+    if (done_) return false;
+    const size_t at = text_.find(kSeparator, begin_);
+    entry =
+        text_.substr(begin_, at == std::string_view::npos ? std::string_view::npos : at - begin_);
+    if (at == std::string_view::npos)
+      done_ = true;
+    else
+      begin_ = at + 1;
+    ++taken_;
+    return true;
   }
-  pieces.push_back(text.substr(begin));
-  return pieces;
-}
+  // Entries taken so far plus those still left.
+  size_t Total() const {
+    if (done_) return taken_;
+    return taken_ + 1 +
+           static_cast<size_t>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(begin_),
+                                          text_.end(), kSeparator));
+  }
+
+ private:
+  std::string_view text_;
+  size_t begin_ = 0;
+  size_t taken_ = 0;
+  bool done_ = false;
+};
 
 std::string OpenOrLocked(const std::vector<std::string>& before) {
   return std::string(before.empty() || IsCompleted(before.back()) ? kOpen : kLocked);
@@ -70,12 +93,12 @@ bool IsCompleted(std::string_view entry) {
 Repair RepairSaved(std::string_view saved, int levelCount) {
   Repair result;
   const size_t wanted = levelCount > 0 ? static_cast<size_t>(levelCount) : 0;
-  const std::vector<std::string_view> pieces = Split(saved);
+  Entries entries(saved);
   std::vector<std::string> badEntries;
   size_t badCount = 0;
 
-  for (size_t i = 0; i < pieces.size() && i < wanted; ++i) {
-    const std::string_view piece = pieces[i];
+  std::string_view piece;
+  for (size_t i = 0; i < wanted && entries.Next(piece); ++i) {
     int value = 0;
     if (IsCanonical(piece)) {
       result.levels.emplace_back(piece);
@@ -84,14 +107,14 @@ Repair RepairSaved(std::string_view saved, int levelCount) {
     } else {
       const std::string fixed = OpenOrLocked(result.levels);
       if (++badCount <= kMaxNamedFixes)
-        badEntries.push_back("level " + std::to_string(i + 1) + " \"" + std::string(piece) +
-                             "\" -> \"" + fixed + "\"");
+        badEntries.push_back("level " + std::to_string(i + 1) + " " + QuotedText(piece) + " -> \"" +
+                             fixed + "\"");
       result.levels.push_back(fixed);
     }
   }
 
-  if (pieces.size() > wanted)
-    result.changes.push_back(std::to_string(pieces.size()) + " entries, kept the first " +
+  if (const size_t total = entries.Total(); total > wanted)
+    result.changes.push_back(std::to_string(total) + " entries, kept the first " +
                              std::to_string(wanted));
   if (badCount > 0) {
     std::string phrase =
@@ -108,6 +131,11 @@ Repair RepairSaved(std::string_view saved, int levelCount) {
     if (result.levels[had] == kOpen)
       phrase += " (level " + std::to_string(had + 1) + " opens after a completed level)";
     result.changes.push_back(phrase);
+  }
+  // Without a playable first level the player could never play again.
+  if (!result.levels.empty() && result.levels.front() == kLocked) {
+    result.levels.front() = std::string(kOpen);
+    result.changes.push_back("level 1 was locked, opened it");
   }
   // Normalised spellings ("02") are not worth a log line but are saved in canonical form.
   if (result.changes.empty() && Join(result.levels) != saved)

@@ -28,7 +28,7 @@ struct Repair {
 // Brings a saved string to `levelCount` valid entries without dropping an earned star:
 // a long string keeps its first entries; a damaged or missing entry opens ("0") when it is
 // the first level or follows a completed one, and stays locked ("-1") otherwise, so a
-// finished level always leads somewhere.
+// finished level always leads somewhere. The first level is never left locked.
 Repair RepairSaved(std::string_view saved, int levelCount);
 
 }  // namespace LevelProgress

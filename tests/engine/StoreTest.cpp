@@ -1,14 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,6 +45,10 @@ std::string ReadBytes(const std::string& path) {
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
 }
 
 // <original>.corrupt-YYYYmmdd-HHMMSS
@@ -105,16 +114,55 @@ TEST_P(StoreContractTest, TypesReadAsDefaultWhenMissingOrOtherType) {
   EXPECT_FALSE(store->HasKey("Kinta"));
   EXPECT_EQ(store->GetInt("Kinta", 7), 7);
   EXPECT_EQ(store->GetString("Kinta", "none"), "none");
+  EXPECT_EQ(store->FindInt("Kinta"), std::nullopt);
+  EXPECT_EQ(store->FindString("Kinta"), std::nullopt);
 
   store->SetInt("Kinta", 5);
   EXPECT_TRUE(store->HasKey("Kinta"));
   EXPECT_FALSE(store->HasKey("kinta"));  // keys are case-sensitive
   EXPECT_EQ(store->GetInt("Kinta", 7), 5);
-  EXPECT_EQ(store->GetString("Kinta", "none"), "none");
 
   store->SetString("Kinta", "five");
   EXPECT_EQ(store->GetInt("Kinta", -1), -1);
+  EXPECT_EQ(store->FindInt("Kinta"), std::nullopt);
   EXPECT_EQ(store->GetString("Kinta"), "five");
+}
+
+// A value saved as the other type (by an older build, or edited by hand) is read when it
+// converts cleanly, and only then.
+TEST_P(StoreContractTest, OtherTypeConvertsOnlyWhenClean) {
+  std::unique_ptr<PreferenceStore> store = GetParam().make(file);
+  struct Case {
+    std::string text;
+    std::optional<int> asInt;
+  };
+  const Case cases[] = {
+      {"500", 500},
+      {"-3", -3},
+      {"0", 0},
+      {"2.0", 2},
+      {"5e2", 500},
+      {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"2147483648", std::nullopt},
+      {"2.5", std::nullopt},
+      {"1e10", std::nullopt},
+      {"", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 coins", std::nullopt},
+      {"0x10", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    store->SetString("Kinta", c.text);
+    EXPECT_EQ(store->FindInt("Kinta"), c.asInt) << '"' << c.text << '"';
+    EXPECT_EQ(store->GetInt("Kinta", 77), c.asInt.value_or(77)) << '"' << c.text << '"';
+  }
+  for (int number : {0, -1, 42, INT_MIN, INT_MAX}) {
+    store->SetInt("AllLevels", number);
+    EXPECT_EQ(store->GetString("AllLevels", "none"), std::to_string(number));
+  }
 }
 
 TEST_P(StoreContractTest, DeleteKeyAndDeleteAll) {
@@ -292,6 +340,100 @@ TEST_F(StoreTest, KillInTheMiddleOfSavingLeavesAWholeTransaction) {
   EXPECT_TRUE(CorruptFiles().empty());
 }
 
+// What a kill during the very first start leaves: our empty file, the creating transaction
+// half-written into it (SQLite spilled pages before the commit) and its hot journal beside.
+void LeaveHalfCreatedStore(const std::string& path) {
+  RunKilledChild([&] {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) ::_exit(2);
+    ::close(fd);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) ::_exit(3);
+    const char* sql =
+        "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=1;"
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL);"
+        "PRAGMA application_id=1213489520; PRAGMA user_version=1;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+        "  INSERT INTO prefs SELECT 'k' || i, 'string', randomblob(500) FROM n;";
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(4);
+  });
+}
+
+TEST_F(StoreTest, KillWhileTheFirstFileIsCreatedIsRolledBackNotMovedAside) {
+  ASSERT_TRUE(MakePrivateDirs(profile, nullptr));
+  LeaveHalfCreatedStore(file);
+  ASSERT_GT(fs::file_size(file), 0u) << "the child should have spilled pages into the file";
+  ASSERT_TRUE(fs::exists(file + "-journal")) << "the child should have left a hot journal";
+
+  {
+    SqliteStore store(file);
+    EXPECT_TRUE(store.IsPersistent());
+    EXPECT_FALSE(store.HasKey("k1")) << "the unfinished creation must not be read";
+    store.SetInt("Kinta", 9);
+    store.Save();
+    EXPECT_TRUE(store.LastSaveOk());
+  }
+  EXPECT_TRUE(CorruptFiles().empty());
+  EXPECT_FALSE(Log::Contains("some other program"));
+  EXPECT_FALSE(fs::exists(file + "-journal"));
+  SqliteStore reopened(file);
+  EXPECT_EQ(reopened.GetInt("Kinta"), 9);
+}
+
+// Rows as another tool (or a hand edit) might leave them; the type column disagrees with what
+// SQLite holds in several.
+TEST_F(StoreTest, HandEditedRowsAreReadByWhatTheyHoldAndLeftAsTheyAre) {
+  { SqliteStore create(file); }
+  auto dump = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT key, type, typeof(value), quote(value) FROM prefs ORDER BY key",
+                       -1, &stmt, nullptr);
+    std::string rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+      for (int column = 0; column < 4; ++column)
+        rows += std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column))) +
+                (column == 3 ? "\n" : " ");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+  };
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    Exec(db,
+         "INSERT INTO prefs VALUES"
+         " ('Kinta', 'int', '500'), ('Unlocked_Bomb', 'int', 2.0), ('half', 'int', 2.5),"
+         " ('huge', 'int', 99999999999), ('word', 'int', 'lots'), ('number', 'string', 7),"
+         " ('bytes', 'string', X'414243')");
+    sqlite3_close(db);
+  }
+  const std::string before = dump();
+  {
+    SqliteStore store(file);
+    EXPECT_EQ(store.FindInt("Kinta"), 500);
+    EXPECT_EQ(store.FindInt("Unlocked_Bomb"), 2);
+    EXPECT_EQ(store.FindInt("half"), std::nullopt);
+    EXPECT_EQ(store.GetString("half"), "2.5");
+    EXPECT_EQ(store.FindInt("huge"), std::nullopt);
+    EXPECT_EQ(store.GetString("huge"), "99999999999");
+    EXPECT_TRUE(store.HasKey("word"));
+    EXPECT_EQ(store.FindInt("word"), std::nullopt);
+    EXPECT_EQ(store.GetString("number"), "7");
+    EXPECT_EQ(store.GetString("bytes"), "ABC");
+    store.SetInt("other", 1);  // a save of another key leaves these rows alone
+    store.Save();
+  }
+  EXPECT_FALSE(Log::Contains("unknown form"));
+  std::string after = dump();
+  const std::string added = "other int integer 1\n";
+  ASSERT_NE(after.find(added), std::string::npos) << after;
+  after.erase(after.find(added), added.size());
+  EXPECT_EQ(after, before);
+}
+
 // --- Files that are not ours ----------------------------------------------------------
 
 std::string RandomBytes(const std::string&) {
@@ -299,10 +441,6 @@ std::string RandomBytes(const std::string&) {
   std::string bytes(5000, '\0');
   for (char& c : bytes) c = static_cast<char>(random() & 0xff);
   return bytes;
-}
-
-void Exec(sqlite3* db, const char* sql) {
-  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
 }
 
 // Another program's settings that happen to use our table's names: only the marker tells.
@@ -371,6 +509,88 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFileTest,
                            return std::string(info.param.name);
                          });
 
+// A link whose target cannot be opened would block the name at every start; a link to a
+// real store is the player's own arrangement.
+TEST_F(StoreTest, LinkToNothingIsMovedAsideAndALinkToAStoreIsFollowed) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string& link)> target;  // what the link names
+    bool movedAside;
+  };
+  const Case cases[] = {
+      {"dangling", [&](const std::string&) { return root + "/gone/prefs.sqlite3"; }, true},
+      {"loop", [](const std::string& link) { return link; }, true},
+      {"to a store",
+       [&](const std::string&) {
+         const std::string real = root + "/elsewhere.sqlite3";
+         SqliteStore elsewhere(real);
+         elsewhere.SetInt("Kinta", 777);
+         elsewhere.Save();
+         return real;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(profile);
+    ASSERT_TRUE(MakePrivateDirs(profile, nullptr));
+    const std::string target = c.target(file);
+    fs::create_symlink(target, file);
+    Log::Clear();
+    {
+      SqliteStore store(file);
+      EXPECT_TRUE(store.IsPersistent());
+      EXPECT_EQ(store.GetInt("Kinta"), c.movedAside ? 0 : 777);
+      store.SetInt("Kinta", 5);
+      store.Save();
+      EXPECT_TRUE(store.LastSaveOk());
+    }
+    std::vector<std::string> aside = CorruptFiles();
+    ASSERT_EQ(aside.size(), c.movedAside ? 1u : 0u);
+    if (c.movedAside) {
+      EXPECT_TRUE(fs::is_symlink(aside[0]));
+      EXPECT_EQ(fs::read_symlink(aside[0]), target) << "the link itself is kept, as it was";
+      EXPECT_FALSE(fs::is_symlink(file));
+    } else {
+      EXPECT_TRUE(fs::is_symlink(file));
+      EXPECT_EQ(SqliteStore(target).GetInt("Kinta"), 5) << "saved through the link";
+    }
+    Log::Clear();
+    SqliteStore reopened(file);
+    EXPECT_EQ(reopened.GetInt("Kinta"), 5);
+    EXPECT_TRUE(Log::Lines().empty()) << Log::Lines().front();
+  }
+}
+
+TEST_F(StoreTest, SaveFromALaterVersionIsLeftUntouched) {
+  {
+    SqliteStore store(file);
+    store.SetInt("Kinta", 5);
+    store.Save();
+  }
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    Exec(db, "PRAGMA user_version=2");
+    sqlite3_close(db);
+  }
+  const std::string original = ReadBytes(file);
+  for (int start = 0; start < 2; ++start) {
+    Log::Clear();
+    SqliteStore store(file);
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_FALSE(store.HasKey("Kinta")) << "its rows may mean something else now";
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_NE(Log::Lines()[0].find("later version of the game (save format 2"), std::string::npos)
+        << Log::Lines()[0];
+    store.SetInt("Kinta", 1);
+    store.Save();
+    EXPECT_FALSE(store.LastSaveOk());
+  }
+  EXPECT_EQ(ReadBytes(file), original);
+  EXPECT_TRUE(CorruptFiles().empty());
+}
+
 TEST_F(StoreTest, CorruptNameGetsACounterWhenTaken) {
   ASSERT_TRUE(MakePrivateDirs(profile, nullptr));
   const std::time_t when = 1700000000;
@@ -394,6 +614,83 @@ TEST_F(StoreTest, NoUsableFolderFallsBackToMemory) {
   EXPECT_EQ(store.GetInt("Kinta"), 3);
   EXPECT_FALSE(store.LastSaveOk());
   EXPECT_EQ(ReadBytes(root + "/data"), "a file where the folder should be");
+}
+
+// Makes `dir` read-only for this process, whoever it runs as: root ignores mode bits, so
+// root gets a private read-only bind mount of it instead. False when neither is possible.
+bool MakeReadOnly(const std::string& dir, std::string* why) {
+  if (::geteuid() != 0) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+      fs::permissions(entry.path(), fs::perms::owner_read, fs::perm_options::replace, ec);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace,
+                    ec);
+    return true;
+  }
+  if (::unshare(CLONE_NEWNS) != 0) {
+    *why = std::string("unshare: ") + std::strerror(errno);
+    return false;
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+      ::mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+    *why = std::string("mount: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+TEST_F(StoreTest, ReadOnlySaveIsLoadedAndNotWritten) {
+  {
+    SqliteStore store(file);
+    store.SetInt("Kinta", 777);
+    store.SetString("AllLevels", "3#0");
+    store.Save();
+  }
+  const std::string original = ReadBytes(file);
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The child's findings go back as one line; gtest cannot assert across the fork.
+    ::close(report[0]);
+    std::string why, facts;
+    if (!MakeReadOnly(profile, &why)) {
+      facts = "skip " + why;
+    } else {
+      Log::Clear();
+      SqliteStore store(file);
+      store.SetInt("Kinta", 778);
+      store.Save();
+      facts = std::to_string(store.GetInt("Kinta")) + " " + store.GetString("AllLevels") + " " +
+              std::to_string(store.IsPersistent()) + std::to_string(store.IsReadOnly()) +
+              std::to_string(store.LastSaveOk()) + " " + std::to_string(Log::Lines().size()) + " " +
+              std::to_string(Log::Contains("read-only")) +
+              std::to_string(Log::Contains("progress will not be kept"));
+    }
+    (void)!::write(report[1], facts.data(), facts.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  std::string facts;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+    facts.append(buffer, static_cast<size_t>(n));
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  if (facts.rfind("skip ", 0) == 0) GTEST_SKIP() << "cannot make a folder read-only: " << facts;
+  // Coins as loaded plus the change made this run; not persistent, read-only, save not ok;
+  // one log line that says so.
+  EXPECT_EQ(facts, "778 3#0 010 1 11");
+  std::error_code ec;
+  fs::permissions(profile, fs::perms::owner_all, fs::perm_options::replace, ec);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
+                  ec);
+  EXPECT_EQ(ReadBytes(file), original);
+  EXPECT_TRUE(CorruptFiles().empty());
+  EXPECT_FALSE(fs::exists(file + "-journal"));
 }
 
 TEST_F(StoreTest, RemovedFileIsWrittenWholeAtTheNextSave) {

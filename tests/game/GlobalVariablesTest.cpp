@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ TEST(GlobalVariables, DamagedProgressIsRepairedSavedAndLoggedOnce) {
       {"padded zero spelling", "02#" + locked59, {"2"}},
       {"stray whitespace", " 3\r#2 #" + Repeat("-1", 58), {"3", "2"}},
       {"trailing separator", "3#2#", {"3", "2", "0"}},
+      {"first level locked", "-1#" + locked59, {"0"}},
+      {"first level locked, later ones completed", "-1#3#2#" + Repeat("-1", 57), {"0", "3", "2"}},
+      {"only separators", std::string(1000, '#'), {"0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,6 +132,88 @@ TEST(GlobalVariables, DamagedProgressIsRepairedSavedAndLoggedOnce) {
     EXPECT_EQ(GlobalVariables::allLevels, LevelProgress::Join(expected));
     EXPECT_FALSE(game.store().HasUnsavedChanges());
     EXPECT_EQ(LinesContaining("repaired"), 1);
+    EXPECT_GE(GlobalVariables::numberOfUnlockedWorlds, 1) << "level 1 is always playable";
+  }
+}
+
+TEST(GlobalVariables, RepairCountsEntriesItDoesNotKeepAndQuotesBadOnesBriefly) {
+  const LevelProgress::Repair manySeparators =
+      LevelProgress::RepairSaved(std::string(1000, '#'), 60);
+  ASSERT_FALSE(manySeparators.changes.empty());
+  EXPECT_EQ(manySeparators.changes.front(), "1001 entries, kept the first 60");
+
+  Scenario game;
+  const std::string huge(10 * 1024 * 1024, 'x');
+  game.store().SetString(kAllLevels, "3#" + huge + "#" + Repeat("-1", 58));
+  game.CreateGameState();
+  EXPECT_EQ(GlobalVariables::levels[1], "0");
+  ASSERT_EQ(LinesContaining("repaired"), 1);
+  for (const std::string& line : Log::Lines()) EXPECT_LT(line.size(), 1000u);
+}
+
+// A value saved as another type must not cost the player what it holds.
+TEST(GlobalVariables, SavedValuesOfAnotherTypeAreConvertedOrLeftAlone) {
+  struct Case {
+    const char* what;
+    std::string savedCoins;  // saved as text
+    int money;               // what the game uses this run
+    bool warned;
+  };
+  const Case cases[] = {
+      {"whole number as text", "500", 500, false},
+      {"whole real as text", "2.0", 2, false},
+      {"word", "lots", 0, true},
+      {"fraction", "2.5", 0, true},
+      {"too large for an int", "99999999999", 0, true},
+      {"below zero", "-5", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scenario game;
+    game.store().SetString(kMoney, c.savedCoins);
+    game.store().SetString("Unlocked_Bomb", "1");
+    game.store().Save();
+    game.CreateGameState();
+    EXPECT_EQ(GlobalVariables::money, c.money);
+    EXPECT_EQ(GlobalVariables::unlocked_Bomb, 1);
+    EXPECT_EQ(game.store().GetString(kMoney), c.savedCoins) << "the saved row is not rewritten";
+    EXPECT_EQ(LinesContaining("saved \"Kinta\""), c.warned ? 1 : 0);
+    if (c.warned) {
+      EXPECT_TRUE(Log::Contains("\"" + c.savedCoins + "\""));
+    }
+  }
+}
+
+TEST(GlobalVariables, UpdateMoneyStopsAtTheLargestIntAndRefusesDebt) {
+  struct Case {
+    int start, amount;
+    int money;   // after the call
+    bool saved;  // a refused change writes nothing
+  };
+  const Case cases[] = {
+      {INT_MAX, 1, INT_MAX, true},
+      {INT_MAX - 5, 100, INT_MAX, true},
+      {5, INT_MAX, INT_MAX, true},
+      {10, -10, 0, true},
+      {10, -25, 10, false},
+      {0, INT_MIN, 0, false},
+      {INT_MAX, INT_MIN, INT_MAX, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.amount));
+    Scenario game;
+    game.store().SetInt(kMoney, c.start);
+    game.CreateGameState();
+    Text& label = game.runtime().CreateObject("CoinsText").AddComponent<Text>();
+    label.text = "before";
+    GlobalVariables::moneyText = &label;
+    const int flushes = game.store().FlushCount();
+
+    GlobalVariables::UpdateMoney(c.amount, true);
+    EXPECT_EQ(GlobalVariables::money, c.money);
+    EXPECT_EQ(game.store().GetInt(kMoney), c.money);
+    EXPECT_EQ(game.store().FlushCount() - flushes, c.saved ? 1 : 0);
+    EXPECT_EQ(label.text, c.saved ? std::to_string(c.money) : "before");
   }
 }
 
