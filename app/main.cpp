@@ -1,10 +1,12 @@
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "game/levels/LevelChecker.h"
 #include "platform/common/AppOptions.h"
+#include "platform/common/Boot.h"
 #include "platform/headless/HeadlessRunner.h"
 
 #if defined(HT_WITH_SDL) && __has_include("platform/sdl/SdlApp.h")
@@ -21,17 +23,23 @@ int CheckLevels(const ht::AppOptions& options) {
   return ht::CheckLevelsFile(path, std::cout) == 0 ? 0 : 1;
 }
 
+// The scenes of the folder the run would read, for the --help text.
+std::vector<std::string> ScenesForHelp(const ht::AppOptions& options) {
+  if (!options.assetsDir.empty()) ht::Assets::SetRoot(options.assetsDir);
+  return ht::ListScenes();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ht::AppOptions options;
   std::string error;
   if (!ht::ParseAppOptions(argc, argv, options, error)) {
-    std::cerr << "hordetap: " << error << "\n\n" << ht::UsageText();
+    std::cerr << "hordetap: " << error << "\n\n" << ht::UsageText(ScenesForHelp(options));
     return 2;
   }
   if (options.help) {
-    std::cout << ht::UsageText();
+    std::cout << ht::UsageText(ScenesForHelp(options));
     return 0;
   }
   if (options.version) {

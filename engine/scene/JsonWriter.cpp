@@ -4,13 +4,24 @@
 #include <cstdio>
 
 #include "engine/core/Numbers.h"
+#include "engine/core/Utf8.h"
 
 namespace ht {
+namespace {
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+}  // namespace
 
 std::string JsonWriter::Escape(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
-  for (char c : text) {
+  char buf[8];
+  for (size_t at = 0; at < text.size();) {
+    const Utf8Step step = DecodeUtf8(text, at);
+    at += step.length;
+    // Broken bytes (a binary script, a damaged save) would make the whole report unreadable.
+    const char32_t c = step.valid ? step.codePoint : kReplacementCharacter;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -28,12 +39,12 @@ std::string JsonWriter::Escape(std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
+        // C1 and DEL are legal JSON but act on a terminal the report is printed to.
+        if (IsControlCharacter(c)) {
           std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
           out += buf;
         } else {
-          out += c;
+          AppendUtf8(out, c);
         }
     }
   }

@@ -9,7 +9,9 @@
 namespace ht {
 
 // A small streaming JSON writer for run reports: commas and indentation are kept for the
-// caller, strings are escaped, and a number that is not finite is written as null.
+// caller, strings are escaped (control characters as \u escapes, broken UTF-8 as U+FFFD,
+// so the output is valid JSON whatever the text), and a number that is not finite is
+// written as null.
 class JsonWriter {
  public:
   explicit JsonWriter(std::ostream& out) : out_(out) {}

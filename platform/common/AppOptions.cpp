@@ -1,8 +1,11 @@
 #include "platform/common/AppOptions.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/core/Numbers.h"
+#include "engine/core/Utf8.h"
+#include "platform/common/InputScript.h"
 
 namespace ht {
 namespace {
@@ -17,6 +20,10 @@ bool ToDouble(std::string_view s, double& out) {
 template <class T>
 bool ToInt(std::string_view s, T& out) {
   return ParseNumber(s, out);
+}
+
+bool ToSeconds(std::string_view s, double& out) {
+  return ToDouble(s, out) && out >= 0 && out <= kMaxRunSeconds;
 }
 
 bool ParseLevel(std::string_view s, int& world, int& level) {
@@ -81,6 +88,19 @@ class ArgReader {
   std::optional<std::string> inlineValue_;
 };
 
+// Options that take one value: a second one would silently win over the first.
+constexpr std::string_view kSingleValued[] = {"--scene",   "--level",  "--seconds",     "--frames",
+                                              "--seed",    "--script", "--report",      "--scale",
+                                              "--profile", "--assets", "--check-levels"};
+
+// What only a headless run writes: the window has no report to put it in.
+constexpr std::string_view kHeadlessOnly[] = {"--report", "--query", "--pref"};
+
+template <size_t N>
+bool IsOneOf(std::string_view name, const std::string_view (&list)[N]) {
+  return std::find(std::begin(list), std::end(list), name) != std::end(list);
+}
+
 }  // namespace
 
 bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::string& error) {
@@ -95,8 +115,12 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
     field = true;
     return true;
   };
+  std::vector<std::string> given;
   while (args.Next()) {
     const std::string& n = args.name();
+    if (IsOneOf(n, kSingleValued) && std::find(given.begin(), given.end(), n) != given.end())
+      return fail(n + " given twice; give it once");
+    given.push_back(n);
     if (n == "--help" || n == "-h") {
       if (!flag(o.help)) return false;
     } else if (n == "--version") {
@@ -109,35 +133,38 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
       if (!flag(o.fullscreen)) return false;
     } else if (n == "--mute") {
       if (!flag(o.mute)) return false;
+    } else if (n == "--quick-start") {
+      if (!flag(o.quickStart)) return false;
     } else if (n == "--scene") {
       if (!args.Value(o.scene, error, "a scene NAME")) return false;
       if (o.scene.empty()) return fail("--scene needs a scene NAME");
     } else if (n == "--level") {
       if (!args.Value(v, error, "W-L, e.g. 1-5")) return false;
       if (!ParseLevel(v, o.world, o.level))
-        return fail("--level wants W-L with world 1-3 and level 1-20, not \"" + v + "\"");
+        return fail("--level wants W-L with world 1-3 and level 1-20, not " + QuotedText(v));
     } else if (n == "--seconds") {
       double s = 0;
       if (!args.Value(v, error, "a number of SECONDS")) return false;
-      if (!ToDouble(v, s) || s < 0)
-        return fail("--seconds wants a number of seconds >= 0, not \"" + v + "\"");
+      if (!ToSeconds(v, s))
+        return fail("--seconds wants a number of seconds from 0 to " +
+                    FormatNumber(kMaxRunSeconds) + ", not " + QuotedText(v));
       o.seconds = s;
     } else if (n == "--frames") {
       int64_t f = 0;
       if (!args.Value(v, error, "a number of FRAMES")) return false;
       if (!ToInt(v, f) || f < 0)
-        return fail("--frames wants a whole number >= 0, not \"" + v + "\"");
+        return fail("--frames wants a whole number >= 0, not " + QuotedText(v));
       o.frames = f;
     } else if (n == "--seed") {
       uint64_t s = 0;
       if (!args.Value(v, error, "a number")) return false;
-      if (!ToInt(v, s)) return fail("--seed wants a whole number >= 0, not \"" + v + "\"");
+      if (!ToInt(v, s)) return fail("--seed wants a whole number >= 0, not " + QuotedText(v));
       o.seed = s;
     } else if (n == "--script") {
       if (!args.Value(o.script, error, "a FILE")) return false;
     } else if (n == "--report") {
       if (!args.Value(v, error, "a format (json)")) return false;
-      if (v != "json") return fail("--report knows only \"json\", not \"" + v + "\"");
+      if (v != "json") return fail("--report knows only \"json\", not " + QuotedText(v));
       o.reportJson = true;
     } else if (n == "--query") {
       if (!args.Value(v, error, "an object PATH")) return false;
@@ -151,7 +178,7 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
     } else if (n == "--scale") {
       if (!args.Value(v, error, "a FACTOR")) return false;
       if (!ToDouble(v, o.scale) || o.scale <= 0 || o.scale > 8)
-        return fail("--scale wants a factor above 0 and at most 8, not \"" + v + "\"");
+        return fail("--scale wants a factor above 0 and at most 8, not " + QuotedText(v));
     } else if (n == "--profile") {
       if (!args.Value(o.profileDir, error, "a folder")) return false;
       if (o.profileDir.empty()) return fail("--profile needs a folder");
@@ -162,28 +189,44 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
       AppOptions::Screenshot shot;
       if (args.hasInlineValue()) return fail("--screenshot wants two values: T FILE");
       if (!args.Value(v, error, "a time T and a FILE")) return false;
-      if (!ToDouble(v, shot.seconds) || shot.seconds < 0)
-        return fail("--screenshot wants a time in seconds >= 0, not \"" + v + "\"");
+      if (!ToSeconds(v, shot.seconds))
+        return fail("--screenshot wants a time in seconds from 0 to " +
+                    FormatNumber(kMaxRunSeconds) + ", not " + QuotedText(v));
       if (!args.Value(shot.file, error, "a FILE after the time")) return false;
       o.screenshots.push_back(std::move(shot));
     } else if (n.rfind("-", 0) == 0) {
-      return fail("unknown option " + n);
+      return fail("unknown option " + PrintableText(n, kQuotedBytes));
     } else {
-      return fail("unexpected argument \"" + n + "\"");
+      return fail("unexpected argument " + QuotedText(n));
     }
   }
   if (o.seconds && o.frames) return fail("give --seconds or --frames, not both");
+  // --level starts GameScene; with another scene the level would be asked for and not played.
+  if (o.level > 0 && !o.scene.empty()) return fail("give --level or --scene, not both");
+  if (!o.headless)
+    for (std::string_view name : kHeadlessOnly)
+      if (std::find(given.begin(), given.end(), name) != given.end())
+        return fail(std::string(name) + " works only with --headless");
   if (o.windowed && o.fullscreen) return fail("give --windowed or --fullscreen, not both");
   return true;
 }
 
-std::string UsageText() {
+std::string SceneListText(const std::vector<std::string>& scenes) {
+  if (scenes.empty()) return "none found";
+  std::string text;
+  for (const std::string& name : scenes) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+std::string UsageText(const std::vector<std::string>& scenes) {
   return R"(usage: hordetap [options]
 
 Starts Horde Tap in a window on the splash screen.
 
   --level W-L          start level L (1-20) of world W (1-3) directly
-  --scene NAME         start in scene NAME (e.g. MainMenu, GameScene)
+  --quick-start        with --level: play at once, without the power-ups popup
+  --scene NAME         start in scene NAME; the scenes: )" +
+         SceneListText(scenes) + R"(
   --windowed           play in a window (the default)
   --fullscreen         play full screen
   --scale F            window size factor (default 1)
@@ -204,7 +247,10 @@ Headless runs (no window, no sound, a fixed 60 Hz clock; for tests and tools):
   --query PATH         report an object's active flag, position and text (repeatable)
   --pref KEY           report a saved value (repeatable)
   --screenshot T FILE  save a picture of the screen at T seconds (window build)
-)";
+
+--report, --query and --pref need --headless; --level and --scene exclude each other.
+)" + std::string("Times are at most ") +
+         FormatNumber(kMaxRunSeconds) + " seconds.\n";
 }
 
 }  // namespace ht

@@ -17,6 +17,7 @@ struct AppOptions {
   bool headless = false;
   std::string scene;              // = "" (the start scene)
   int world = 0, level = 0;       // --level W-L; 0 when not given
+  bool quickStart = false;        // --quick-start: the waves start at once
   std::optional<double> seconds;  // headless run length; 10 s when neither is given
   std::optional<int64_t> frames;
   std::optional<uint64_t> seed;      // default: fixed headless, wall clock in the window
@@ -44,6 +45,9 @@ struct AppOptions {
 
 // Fills `out` from argv; false with a one-line `error` for a bad command line.
 bool ParseAppOptions(int argc, const char* const* argv, AppOptions& out, std::string& error);
-std::string UsageText();
+// `scenes` are the scene names the --help text offers (ListScenes()).
+std::string UsageText(const std::vector<std::string>& scenes);
+// "A, B, C", or "none found".
+std::string SceneListText(const std::vector<std::string>& scenes);
 
 }  // namespace ht

@@ -1,5 +1,6 @@
 #include "platform/common/Boot.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Utf8.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/store/ProfilePath.h"
@@ -24,17 +26,35 @@ constexpr const char* kEmptyScene = "Empty";
 
 }  // namespace
 
+std::vector<std::string> ListScenes() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(fs::path(Assets::Root()) / "scenes", ec);
+  // Bounded by what is looked at, not only what is kept: the folder may be huge.
+  for (size_t looked = 0; !ec && it != fs::directory_iterator() && looked < 10 * kMaxListedScenes;
+       it.increment(ec), ++looked) {
+    const fs::path& path = it->path();
+    const std::string stem = path.stem().string();
+    if (path.extension() == ".xml" && it->is_regular_file(ec) && Assets::IsSafeName(stem))
+      names.push_back(stem);
+  }
+  std::sort(names.begin(), names.end());
+  if (names.size() > kMaxListedScenes) names.resize(kMaxListedScenes);
+  return names;
+}
+
 Boot::Boot(AppOptions options, BootTarget target) : options_(std::move(options)), target_(target) {}
 
 bool Boot::Start(Runtime& runtime) {
-  if (!UseAssetFolder()) return false;
+  if (!UseAssetFolder() || !HoldsGameData()) return false;
   RegisterEngineComponents();
   RegisterGameComponents();
   runtime.SetSceneBuilder([](Runtime& r, const std::string& name) { return LoadScene(r, name); });
   OpenStore(runtime);
   SeedRandom();
   if (options_.level > 0) {
-    launch_ = {options_.world, options_.level};
+    launch_ = {options_.world, options_.level, options_.quickStart};
     runtime.SetService<LaunchRequest>(&launch_);
   }
   if (!ChooseFirstScene()) return false;
@@ -45,11 +65,22 @@ bool Boot::UseAssetFolder() {
   if (options_.assetsDir.empty()) return true;
   std::error_code ec;
   if (!std::filesystem::is_directory(options_.assetsDir, ec)) {
-    Log::Error("--assets " + options_.assetsDir + ": no such folder");
+    Log::Error("--assets " + PrintableText(options_.assetsDir) + ": no such folder");
     return false;
   }
   Assets::SetRoot(options_.assetsDir);
   return true;
+}
+
+// A folder without scenes is the wrong folder, not a game that lacks its start scene.
+bool Boot::HoldsGameData() const {
+  if (!ListScenes().empty()) return true;
+  const std::string root = PrintableText(Assets::Root());
+  if (options_.assetsDir.empty())
+    Log::Error("the game's data folder " + root + " holds no game data (no scenes/*.xml)");
+  else
+    Log::Error("--assets " + root + ": the folder holds no game data (no scenes/*.xml)");
+  return false;
 }
 
 void Boot::OpenStore(Runtime& runtime) {
@@ -84,7 +115,9 @@ bool Boot::ChooseFirstScene() {
   if (!options_.scene.empty()) {
     if (!Assets::HasScene(options_.scene)) {
       const std::string path = Assets::ScenePath(options_.scene);  // logs a refused name
-      if (!path.empty()) Log::Error("--scene " + options_.scene + ": no such scene at " + path);
+      Log::Error("--scene " + PrintableText(options_.scene, kQuotedBytes) + ": no such scene" +
+                 (path.empty() ? "" : " at " + PrintableText(path)) +
+                 "; the scenes: " + SceneListText(ListScenes()));
       return false;
     }
     firstScene_ = options_.scene;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/scene/LaunchRequest.h"
 #include "platform/common/AppOptions.h"
@@ -13,6 +14,10 @@ namespace ht {
 class Runtime;
 
 enum class BootTarget { Headless, Window };
+
+// The scenes in the asset folder's scenes/, by name, sorted; at most kMaxListedScenes.
+inline constexpr size_t kMaxListedScenes = 100;
+std::vector<std::string> ListScenes();
 
 // The start-up shared by the headless runner and the window: components, the scene loader,
 // the player's store, the random seed and the first scene. Keep the Boot alive as long as
@@ -36,6 +41,7 @@ class Boot {
 
  private:
   bool UseAssetFolder();
+  bool HoldsGameData() const;
   void OpenStore(Runtime& runtime);
   void SeedRandom();
   bool ChooseFirstScene();

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Numbers.h"
+#include "engine/core/Utf8.h"
 
 namespace ht {
 namespace {
@@ -30,11 +33,17 @@ bool Number(std::string_view s, double& out) {
   return ParseNumber(s, out);
 }
 
+bool Seconds(std::string_view s, double& out) {
+  return Number(s, out) && out >= 0 && out <= kMaxRunSeconds;
+}
+
 // One coordinate: a number, "px" after it for pixels.
 bool Coordinate(std::string_view s, double& out, bool& px) {
   px = s.size() > 2 && s.substr(s.size() - 2) == "px";
-  return Number(px ? s.substr(0, s.size() - 2) : s, out);
+  return Number(px ? s.substr(0, s.size() - 2) : s, out) && std::abs(out) <= kMaxScriptCoordinate;
 }
+
+const std::string kSecondsRange = "seconds from 0 to " + FormatNumber(kMaxRunSeconds);
 
 class LineParser {
  public:
@@ -46,21 +55,21 @@ class LineParser {
     const VerbInfo* info = nullptr;
     for (const VerbInfo& v : kVerbs)
       if (words_[1] == v.name) info = &v;
-    if (!info) return "unknown verb \"" + words_[1] + "\"";
+    if (!info) return "unknown verb " + QuotedText(words_[1]);
     e.verb = info->verb;
     size_t at = 2;
     if (info->points > 0 && !Point(at, e.from, error_)) return error_;
     if (info->points > 1 && !Point(at, e.to, error_)) return error_;
     if (e.verb == Verb::Swipe) {
-      if (at >= words_.size() || !Number(words_[at], e.duration) || e.duration < 0)
-        return "swipe wants X1 Y1 X2 Y2 DURATION, the duration in seconds >= 0";
+      if (at >= words_.size() || !Seconds(words_[at], e.duration))
+        return "swipe wants X1 Y1 X2 Y2 DURATION, the duration in " + kSecondsRange;
       ++at;
     }
     if (e.verb == Verb::Scene) {
       if (at >= words_.size() || !Assets::IsSafeName(words_[at])) return "scene wants a scene NAME";
       e.scene = words_[at++];
     }
-    if (at != words_.size()) return "unexpected \"" + words_[at] + "\" after " + info->name;
+    if (at != words_.size()) return "unexpected " + QuotedText(words_[at]) + " after " + info->name;
     return {};
   }
 
@@ -70,7 +79,8 @@ class LineParser {
     bool pxX = false, pxY = false;
     if (at + 1 >= words_.size() || !Coordinate(words_[at], x, pxX) ||
         !Coordinate(words_[at + 1], y, pxY)) {
-      error = words_[1] + " wants X Y (numbers; \"px\" after a number for pixels)";
+      error = words_[1] + " wants X Y (numbers from -" + FormatNumber(kMaxScriptCoordinate) +
+              " to " + FormatNumber(kMaxScriptCoordinate) + "; \"px\" after a number for pixels)";
       return false;
     }
     if (pxX != pxY && !pixelMode_) {
@@ -105,8 +115,8 @@ InputScript InputScript::Parse(std::string_view text, const std::string& file) {
     if (words.empty()) continue;
 
     auto bad = [&](const std::string& why) {
-      Log::Error(file + ":" + std::to_string(lineNumber) + ": " + why + "; line skipped");
-      ++script.badLines;
+      if (++script.badLines <= kMaxLoggedBadLines)
+        Log::Error(file + ":" + std::to_string(lineNumber) + ": " + why + "; line skipped");
     };
     if (words.size() == 1 && (words[0] == "pixels" || words[0] == "world")) {
       pixelMode = words[0] == "pixels";
@@ -114,8 +124,8 @@ InputScript InputScript::Parse(std::string_view text, const std::string& file) {
     }
     ScriptEvent e;
     e.line = lineNumber;
-    if (!Number(words[0], e.time) || e.time < 0) {
-      bad("a line starts with a time in seconds >= 0, not \"" + words[0] + "\"");
+    if (!Seconds(words[0], e.time)) {
+      bad("a line starts with a time in " + kSecondsRange + ", not " + QuotedText(words[0]));
       continue;
     }
     if (words.size() < 2) {
@@ -128,18 +138,43 @@ InputScript InputScript::Parse(std::string_view text, const std::string& file) {
     }
     script.events.push_back(std::move(e));
   }
+  if (script.badLines > kMaxLoggedBadLines)
+    Log::Error(file + ": " + std::to_string(script.badLines - kMaxLoggedBadLines) +
+               " more bad lines skipped without a word");
   std::stable_sort(script.events.begin(), script.events.end(),
                    [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
   return script;
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path) {
-  std::string text;
-  if (!Assets::ReadFile(path, text)) {
-    Log::Error("--script " + path + ": cannot read the file");
+  namespace fs = std::filesystem;
+  const std::string name = "--script " + PrintableText(path);
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::exists(status)) {
+    Log::Error(name + ": cannot read the file");
     return std::nullopt;
   }
-  return Parse(text, path);
+  // A folder would read as an empty script, /dev/zero as an endless one.
+  if (!fs::is_regular_file(status)) {
+    Log::Error(name + ": not a regular file; give a script file");
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string text(kMaxScriptBytes + 1, '\0');
+  if (in.is_open()) in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!in.is_open() || in.bad()) {
+    Log::Error(name + ": cannot read the file");
+    return std::nullopt;
+  }
+  // Counted while reading: the file may grow after it was looked at.
+  if (static_cast<std::uintmax_t>(in.gcount()) > kMaxScriptBytes) {
+    Log::Error(name + ": larger than " + std::to_string(kMaxScriptBytes >> 20) +
+               " MiB; a script is a short text file");
+    return std::nullopt;
+  }
+  text.resize(static_cast<size_t>(in.gcount()));
+  return Parse(text, PrintableText(path));
 }
 
 }  // namespace ht

@@ -10,7 +10,31 @@
 namespace ht {
 
 int64_t ScriptPlayer::DueFrame(double seconds) {
-  return static_cast<int64_t>(std::ceil(seconds / Clock::kStepSeconds - 1e-6));
+  // Held in range here too, where the cast is: a time past an int64 of frames (or NaN)
+  // would make the cast undefined.
+  const double s = seconds > 0 ? std::min(seconds, kMaxRunSeconds) : 0.0;
+  return static_cast<int64_t>(std::ceil(s / Clock::kStepSeconds - 1e-6));
+}
+
+void ScriptPlayer::Later(Pending p) {
+  auto it = std::upper_bound(pending_.begin(), pending_.end(), p.frame,
+                             [](int64_t f, const Pending& q) { return f < q.frame; });
+  pending_.insert(it, std::move(p));
+}
+
+void ScriptPlayer::Release(Runtime& runtime, const Pending& p) {
+  if (p.steps == 0) {
+    runtime.input().Push(p.event);
+  } else if (p.step < p.steps) {
+    const float t = static_cast<float>(p.step) / static_cast<float>(p.steps);
+    Push(runtime, InputEvent::Type::PointerMove, p.from + (p.to - p.from) * t);
+    Pending next = p;
+    ++next.frame;
+    ++next.step;
+    Later(std::move(next));
+  } else {
+    Push(runtime, InputEvent::Type::PointerUp, p.to);
+  }
 }
 
 void ScriptPlayer::BeforeFrame(Runtime& runtime) {
@@ -20,7 +44,7 @@ void ScriptPlayer::BeforeFrame(Runtime& runtime) {
   while (due < pending_.size() && pending_[due].frame <= frame) ++due;
   std::vector<Pending> now(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(due));
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(due));
-  for (const Pending& p : now) runtime.input().Push(p.event);
+  for (const Pending& p : now) Release(runtime, p);
 
   while (!quit_ && next_ < script_.events.size() && DueFrame(script_.events[next_].time) <= frame)
     Play(runtime, script_.events[next_++], frame);
@@ -47,15 +71,6 @@ void ScriptPlayer::Push(Runtime& runtime, InputEvent::Type type, Vec2 at) {
 void ScriptPlayer::Play(Runtime& runtime, const ScriptEvent& e, int64_t frame) {
   using Verb = ScriptEvent::Verb;
   using Type = InputEvent::Type;
-  auto later = [&](int64_t at, Type type, Vec2 position) {
-    Pending p{at, {}};
-    p.event.type = type;
-    p.event.position = position;
-    // Stable by frame: equal frames keep the order they were made in.
-    auto it = std::upper_bound(pending_.begin(), pending_.end(), at,
-                               [](int64_t f, const Pending& q) { return f < q.frame; });
-    pending_.insert(it, p);
-  };
   switch (e.verb) {
     case Verb::Down:
     case Verb::Move:
@@ -67,7 +82,13 @@ void ScriptPlayer::Play(Runtime& runtime, const ScriptEvent& e, int64_t frame) {
                         : e.verb == Verb::Up ? Type::PointerUp
                                              : Type::PointerDown;
       Push(runtime, type, *at);
-      if (e.verb == Verb::Tap) later(frame + 1, Type::PointerUp, *at);
+      if (e.verb == Verb::Tap) {
+        Pending up;
+        up.frame = frame + 1;
+        up.event.type = Type::PointerUp;
+        up.event.position = *at;
+        Later(std::move(up));
+      }
       return;
     }
     case Verb::Swipe: {
@@ -76,11 +97,13 @@ void ScriptPlayer::Play(Runtime& runtime, const ScriptEvent& e, int64_t frame) {
       if (!from || !to) return;
       const int64_t steps = std::max<int64_t>(1, std::llround(e.duration / Clock::kStepSeconds));
       Push(runtime, Type::PointerDown, *from);
-      for (int64_t k = 1; k < steps; ++k) {
-        const float t = static_cast<float>(k) / static_cast<float>(steps);
-        later(frame + k, Type::PointerMove, *from + (*to - *from) * t);
-      }
-      later(frame + steps, Type::PointerUp, *to);
+      Pending next;
+      next.frame = frame + 1;
+      next.from = *from;
+      next.to = *to;
+      next.step = 1;
+      next.steps = steps;
+      Later(std::move(next));
       return;
     }
     case Verb::Back:

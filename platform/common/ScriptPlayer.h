@@ -25,21 +25,28 @@ class ScriptPlayer {
   bool quitRequested() const { return quit_; }
   bool finished() const { return next_ >= script_.events.size() && pending_.empty(); }
 
-  // The frame an event at `seconds` is handed over before.
+  // The frame an event at `seconds` is handed over before; times are held to
+  // [0, kMaxRunSeconds].
   static int64_t DueFrame(double seconds);
 
  private:
+  // A later half: a tap's release, or the next step of a swipe (made one frame at a time,
+  // so a long swipe costs no memory for its moves).
   struct Pending {
-    int64_t frame;
+    int64_t frame = 0;
     InputEvent event;
+    Vec2 from, to;
+    int64_t step = 0, steps = 0;  // steps > 0: a swipe, `event` unused
   };
+  void Later(Pending p);
+  void Release(Runtime& runtime, const Pending& p);
   void Play(Runtime& runtime, const ScriptEvent& e, int64_t frame);
   std::optional<Vec2> ToPixels(const ScriptPoint& p, int line) const;
   void Push(Runtime& runtime, InputEvent::Type type, Vec2 at);
 
   InputScript script_;
   size_t next_ = 0;
-  std::vector<Pending> pending_;  // the later halves of taps and swipes, by frame
+  std::vector<Pending> pending_;  // by frame; equal frames in the order they were made
   bool quit_ = false;
 };
 

@@ -16,7 +16,7 @@ class HeadlessRunner {
   explicit HeadlessRunner(AppOptions options) : options_(std::move(options)) {}
 
   // The process exit code: 0 for a run that went to its end (or quit), 1 when it could not
-  // start (a missing scene, script or asset folder).
+  // start (a missing scene, script or asset folder, or an asset folder with no scenes).
   int Run(std::ostream& out);
 
  private:

@@ -39,18 +39,19 @@ Parsed Parse(std::vector<const char*> args) {
 }
 
 TEST(AppOptionsTest, ReadsEveryOption) {
-  const Parsed p =
-      Parse({"--headless", "--scene", "MainMenu",     "--level", "2-15",      "--frames=90",
-             "--seed",     "42",      "--script",     "in.txt",  "--report",  "json",
-             "--query",    "A/B",     "--query",      "C",       "--pref",    "money",
-             "--windowed", "--scale", "1.5",          "--mute",  "--profile", "/tmp/p",
-             "--assets",   "/tmp/a",  "--screenshot", "2.5",     "shot.png"});
+  const Parsed p = Parse(
+      {"--headless", "--scene",  "MainMenu",   "--frames=90",  "--seed", "42",      "--script",
+       "in.txt",     "--report", "json",       "--query",      "A/B",    "--query", "C",
+       "--pref",     "money",    "--windowed", "--scale",      "1.5",    "--mute",  "--profile",
+       "/tmp/p",     "--assets", "/tmp/a",     "--screenshot", "2.5",    "shot.png"});
   ASSERT_TRUE(p.ok) << p.error;
   const AppOptions& o = p.options;
   EXPECT_TRUE(o.headless && o.reportJson && o.windowed && o.mute);
   EXPECT_EQ(o.scene, "MainMenu");
-  EXPECT_EQ(o.world, 2);
-  EXPECT_EQ(o.level, 15);
+  const Parsed level = Parse({"--level", "2-15"});
+  ASSERT_TRUE(level.ok) << level.error;
+  EXPECT_EQ(level.options.world, 2);
+  EXPECT_EQ(level.options.level, 15);
   EXPECT_EQ(o.frames, 90);
   EXPECT_EQ(o.seed, 42u);
   EXPECT_EQ(o.queries, (std::vector<std::string>{"A/B", "C"}));
