@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "engine/assets/XmlFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Properties.h"
 
@@ -17,11 +18,7 @@ namespace ht {
 class ControllerParser {
  public:
   ControllerParser(std::string_view text, std::string where)
-      : text_(text), where_(std::move(where)) {
-    lineStarts_.push_back(0);
-    for (size_t i = 0; i < text_.size(); ++i)
-      if (text_[i] == '\n') lineStarts_.push_back(i + 1);
-  }
+      : text_(text), where_(where), xml_(std::move(where)) {}
 
   AnimatorController Parse();
 
@@ -38,8 +35,7 @@ class ControllerParser {
       {"sprite", AnimProperty::Sprite},
   };
 
-  std::string At(const pugi::xml_node& node) const;
-  std::string AtOffset(ptrdiff_t offset) const;
+  std::string At(const pugi::xml_node& node) const { return xml_.Where(node); }
   void Warn(const pugi::xml_node& node, const std::string& what) const {
     Log::Warn(At(node) + ": " + what);
   }
@@ -59,7 +55,7 @@ class ControllerParser {
 
   std::string_view text_;
   std::string where_;
-  std::vector<size_t> lineStarts_;
+  XmlFile xml_;
 };
 
 namespace {
@@ -109,16 +105,6 @@ bool ParseColorText(const std::string& s, std::array<float, 4>& out) {
 
 }  // namespace
 
-std::string ControllerParser::AtOffset(ptrdiff_t offset) const {
-  if (offset < 0) return where_;
-  auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), static_cast<size_t>(offset));
-  return where_ + ":" + std::to_string(it - lineStarts_.begin());
-}
-
-std::string ControllerParser::At(const pugi::xml_node& node) const {
-  return AtOffset(node.offset_debug());
-}
-
 void ControllerParser::WarnUnknownAttributes(const pugi::xml_node& node,
                                              std::initializer_list<std::string_view> known) const {
   for (const pugi::xml_attribute& a : node.attributes())
@@ -152,14 +138,12 @@ bool ControllerParser::ReadBool(const pugi::xml_node& node, const char* name, bo
 AnimatorController ControllerParser::Parse() {
   AnimatorController c;
   c.where_ = where_;
-  pugi::xml_document doc;
-  const pugi::xml_parse_result result = doc.load_buffer(text_.data(), text_.size());
-  if (!result) {
-    Log::Error(AtOffset(result.offset) + ": not readable XML (" + result.description() +
-               "); the animator stays still");
+  if (const std::optional<XmlFile::Fault> fault = xml_.Parse(text_)) {
+    Log::Error(xml_.Describe(
+        {fault->line, "not readable XML (" + fault->problem + "); the animator stays still"}));
     return c;
   }
-  pugi::xml_node root = doc.document_element();
+  pugi::xml_node root = xml_.Root();
   if (std::string_view(root.name()) != "animator") {
     Log::Error(where_ + ": the root element is <" + root.name() +
                ">, not <animator>; the animator stays still");

@@ -1,8 +1,6 @@
 #include "engine/anim/AnimatorLibrary.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 
 namespace ht {
@@ -26,11 +24,9 @@ bool AnimatorLibrary::IsValidName(const std::string& name) {
 }
 
 std::optional<std::string> AnimatorLibrary::ReadAssetFile(const std::string& name) {
-  std::ifstream in(std::string(HT_ASSET_DIR) + "/anims/" + name + ".xml", std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  if (!Assets::ReadFile(Assets::Root() + "/anims/" + name + ".xml", text)) return std::nullopt;
+  return text;
 }
 
 void AnimatorLibrary::SetReader(Reader reader) {
@@ -39,6 +35,11 @@ void AnimatorLibrary::SetReader(Reader reader) {
 }
 
 std::shared_ptr<const AnimatorController> AnimatorLibrary::Load(const std::string& name) {
+  // Files read from another asset folder are not this folder's.
+  if (!reader_ && cacheRoot_ != Assets::Root()) {
+    cache_.clear();
+    cacheRoot_ = Assets::Root();
+  }
   auto it = cache_.find(name);
   if (it != cache_.end()) return it->second;
   const std::string where = "anims/" + name + ".xml";

@@ -26,7 +26,7 @@ class AnimatorLibrary {
   void SetReader(Reader reader);
   void Clear() { cache_.clear(); }
 
-  // The default reader: HT_ASSET_DIR/anims/<name>.xml.
+  // The default reader: <Assets::Root()>/anims/<name>.xml.
   static std::optional<std::string> ReadAssetFile(const std::string& name);
   // Names are plain words, optionally in subfolders ("Zombies/Regular"): a data file may
   // not reach outside the animation folder.
@@ -35,6 +35,7 @@ class AnimatorLibrary {
  private:
   Reader reader_;
   std::map<std::string, std::shared_ptr<const AnimatorController>> cache_;
+  std::string cacheRoot_;  // the asset folder the default reader filled the cache from
 };
 
 }  // namespace ht

@@ -18,6 +18,10 @@
 namespace ht {
 namespace {
 
+// Templates placed inside templates: each file is bounded in depth on its own, and this
+// bounds the chain, so no object tree grows deeper than the code that copies it can walk.
+constexpr size_t kMaxTemplateNesting = 16;
+
 struct AssetState {
   std::string root = HT_ASSET_DIR;
   // A null entry remembers a template that could not be read, so it is reported once.
@@ -139,6 +143,13 @@ const GameObject* Assets::Template(const std::string& name) {
       Log::Error("template \"" + name + "\" contains itself (" + chain + name + ")");
       return nullptr;
     }
+
+  if (s.loading.size() >= kMaxTemplateNesting) {
+    Log::Error("template \"" + name + "\" is nested in more than " +
+               std::to_string(kMaxTemplateNesting) + " templates (" + s.loading.front() +
+               " -> ...); refused");
+    return nullptr;
+  }
 
   const std::string path = TemplatePath(name);
   std::unique_ptr<GameObject> tree;

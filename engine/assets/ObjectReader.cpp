@@ -1,6 +1,5 @@
 #include "engine/assets/ObjectReader.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "engine/assets/Assets.h"
@@ -22,38 +21,38 @@ bool IsLoaderAttribute(const char* name) {
 }
 
 std::string Quoted(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
+}
+
+std::string Tag(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + 2);
+  out += '<';
+  out += name;
+  out += '>';
+  return out;
 }
 
 }  // namespace
 
-ObjectReader::ObjectReader(std::string file) : file_(std::move(file)) {}
+ObjectReader::ObjectReader(std::string file) : xml_(std::move(file)) {}
 
 bool ObjectReader::Parse(std::string_view text) {
-  lineStarts_.assign(1, 0);
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n') lineStarts_.push_back(i + 1);
-  const pugi::xml_parse_result result = doc_.load_buffer(text.data(), text.size());
-  if (!result) {
-    const size_t offset = result.offset < 0 ? 0 : static_cast<size_t>(result.offset);
-    const auto line = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
-    Log::Error(file_ + ":" + std::to_string(line - lineStarts_.begin()) +
-               ": not well-formed XML: " + result.description());
-    return false;
-  }
-  if (!doc_.document_element()) {
-    Log::Error(file_ + ": empty document");
+  if (const std::optional<XmlFile::Fault> fault = xml_.Parse(text)) {
+    Log::Error(xml_.Describe(
+        {fault->line, "not readable XML (" + fault->problem + "); nothing of it loads"}));
     return false;
   }
   return true;
 }
 
 std::string ObjectReader::Where(pugi::xml_node node) const {
-  const ptrdiff_t offset = node.offset_debug();
-  if (offset < 0) return file_;
-  const auto line =
-      std::upper_bound(lineStarts_.begin(), lineStarts_.end(), static_cast<size_t>(offset));
-  return file_ + ":" + std::to_string(line - lineStarts_.begin());
+  return xml_.Where(node);
 }
 
 bool ObjectReader::IsObjectElement(pugi::xml_node node) {
@@ -81,7 +80,7 @@ std::unique_ptr<GameObject> ObjectReader::Read(pugi::xml_node node, bool* persis
   for (pugi::xml_attribute a : node.attributes())
     if (std::strcmp(a.name(), "template") != 0) fields.Set(a.name(), a.value());
   ApplyFields(fields, *object, persistent);
-  ReportUnread(fields, "<" + std::string(node.name()) + ">");
+  ReportUnread(fields, Tag(node.name()));
   ReadChildren(node, *object);
   return object;
 }

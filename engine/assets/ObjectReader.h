@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "engine/assets/XmlFile.h"
 
 namespace ht {
 
@@ -21,9 +22,9 @@ class ObjectReader {
   // `file` is how log lines name the source, e.g. "scenes/MainMenu.xml".
   explicit ObjectReader(std::string file);
 
-  // False (logged) when `text` is not well-formed XML.
+  // False (logged) when `text` is not well-formed XML or nests too deep.
   bool Parse(std::string_view text);
-  pugi::xml_node Root() const { return doc_.document_element(); }
+  pugi::xml_node Root() const { return xml_.Root(); }
 
   static bool IsObjectElement(pugi::xml_node node);
   // Builds the tree an <Object> or <Instance> element describes; nullptr (logged) when it
@@ -41,9 +42,7 @@ class ObjectReader {
   void ReadComponent(pugi::xml_node node, GameObject& into);
   void ReportUnread(const Properties& fields, const std::string& what);
 
-  std::string file_;
-  pugi::xml_document doc_;
-  std::vector<size_t> lineStarts_;
+  XmlFile xml_;
 };
 
 }  // namespace ht

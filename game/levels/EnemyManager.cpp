@@ -25,6 +25,8 @@ constexpr std::string_view kPlaceBeforeStartWaves = "BeforeStartWaves";
 constexpr std::string_view kPlaceResolveWaves = "ResolveWaves";
 constexpr std::string_view kPlaceSuperpower = "Superpower";
 constexpr int kFinalWaveIndex = kWavesPerLevel - 1;
+// A damaged string can hold thousands of faults; the log keeps the first few of each.
+constexpr size_t kIssuesLoggedPerString = 10;
 
 }  // namespace
 
@@ -143,14 +145,17 @@ void EnemyManager::LoadXML() {
 
 void EnemyManager::LogWaveIssues() {
   for (size_t w = 0; w < waves.size(); ++w)
-    for (const GrammarIssue& issue : ParseWave(waves[w]).issues)
-      Log::Warn(Where() + " wave " + std::to_string(w + 1) + ": " + Describe(issue));
+    for (const std::string& line :
+         DescribeAll(ParseWave(waves[w]).issues, "mini-wave", kIssuesLoggedPerString))
+      Log::Warn(Where() + " wave " + std::to_string(w + 1) + ": " + line);
 }
 
 void EnemyManager::ResolveObstacles() {
   const ParsedObstacles parsed = ParseObstacles(obstacles);
-  for (const GrammarIssue& issue : parsed.issues)
-    Log::Warn(Where() + " obstacles: " + Describe(issue, "item"));
+  for (const std::string& line : DescribeAll(parsed.issues, "item", kIssuesLoggedPerString))
+    Log::Warn(Where() + " obstacles: " + line);
+  int crowded = 0;  // items on a cell that already holds a field object
+  int firstCrowded = 0;
 
   Runtime& runtime = Runtime::Current();
   for (const ObstacleItem& item : parsed.items) {
@@ -180,7 +185,10 @@ void EnemyManager::ResolveObstacles() {
     }
     const GameObject* source = item.kind == ObstacleKind::Spikes ? obstacleSpikes : speedBoost;
     const std::optional<Vec2> cell = grid.Place(item);
-    if (!cell) continue;
+    if (!cell) {
+      if (crowded++ == 0) firstCrowded = item.part;
+      continue;
+    }
     if (!source) {
       Log::Error(Where() + ": no " +
                  (item.kind == ObstacleKind::Spikes ? "spikes" : "speed-boost") +
@@ -191,6 +199,11 @@ void EnemyManager::ResolveObstacles() {
         runtime.Instantiate(*source, Vec3(*cell, source->transform().localPosition().z));
     placed.transform().SetRotation(0);
   }
+  if (crowded > 0)
+    Log::Warn(Where() + " obstacles: " + std::to_string(crowded) +
+              " item(s) on a cell that already holds a field object are skipped (the first is "
+              "item " +
+              std::to_string(firstCrowded + 1) + ")");
 }
 
 const GameObject* EnemyManager::TemplateForCode(std::string_view code) const {
@@ -287,6 +300,7 @@ Routine EnemyManager::StartWaves(float initialDelay) {
   }
   Player::playingActive = false;
   co_await WaitForSeconds(initialDelay);
+  levelCompletedCalled = true;
   if (!canvas || !canvas->SendMessage("ShowLevelCompleted"))
     Log::Error(Where() + ": completed, but nothing on the Canvas shows the level-completed screen");
 }
@@ -336,10 +350,12 @@ void EnemyManager::ResolveWave() {
 Routine EnemyManager::SpawnWave(std::string wave, float initialDelay, int startIndex) {
   co_await WaitForSeconds(initialDelay);
   ++currentWave;
+  const int thisWave = currentWave;
   const ParsedWave parsed = Spawnable(wave);
   const size_t first = startIndex > 0 ? static_cast<size_t>(startIndex) : 0;
   // The whole rest is counted before anything spawns, so the wave cannot end in a pause.
   numberOfSpawnedEnemies += parsed.CountEnemiesFrom(first);
+  waveCounted_ = true;
   if (first == 0 && numberOfSpawnedEnemies == 0) {
     Log::Warn(Where() + " wave " + std::to_string(currentWave) + " has no enemy; it is skipped");
     StartWavesAndResetEnemiesNumbers(waveDelay);
@@ -359,8 +375,14 @@ Routine EnemyManager::SpawnWave(std::string wave, float initialDelay, int startI
                     std::to_string(m + 1) + ": no " +
                     (candidates.empty() ? "free column" : "pooled zombie") +
                     " left; one zombie fewer");
+          // Only while the counters are still this wave's: once it has ended they belong
+          // to the next one.
+          if (!waveCounted_ || currentWave != thisWave) continue;
           --numberOfSpawnedEnemies;
-          CheckWaveEnd();
+          // Counted down to what is already gone (to nothing, when no zombie of the wave
+          // was left), the wave is over.
+          if (numberOfSlainEnemies >= numberOfSpawnedEnemies)
+            StartWavesAndResetEnemiesNumbers(waveDelay);
           continue;
         }
         const size_t pick =
@@ -396,7 +418,8 @@ void EnemyManager::CheckSlainEnemies() {
 }
 
 void EnemyManager::CheckWaveEnd() {
-  if (numberOfSlainEnemies != numberOfSpawnedEnemies || numberOfSpawnedEnemies == 0) return;
+  // At or past the count: zombies a lesson played by hand can take the tally beyond it.
+  if (numberOfSlainEnemies < numberOfSpawnedEnemies || numberOfSpawnedEnemies == 0) return;
   if (tutorialLevel >= 0 && currentWave == 0) return;
   StartWavesAndResetEnemiesNumbers(waveDelay);
 }
@@ -405,6 +428,7 @@ void EnemyManager::StartWavesAndResetEnemiesNumbers(float delay) {
   StartCoroutine(StartWaves(delay));
   numberOfSpawnedEnemies = 0;
   numberOfSlainEnemies = 0;
+  waveCounted_ = false;
 }
 
 }  // namespace ht

@@ -13,6 +13,7 @@
 
 namespace ht {
 
+class AudioSource;
 class GameObject;
 class Transform;
 class Tutorial;
@@ -59,6 +60,10 @@ class EnemyManager : public BehaviourOf<EnemyManager>, public Singleton<EnemyMan
   // Every zombie calls this exactly once as it leaves play, killed or past the field.
   void CheckSlainEnemies();
   void StartWavesAndResetEnemiesNumbers(float delay);
+  // Protector shields (EnemyManagerShields.cpp): every eligible zombie in play takes one;
+  // all go at once when the last protector's power ends.
+  void CastShield();
+  void RemoveShield();
 
   // One template per enemy code, and the field objects'.
   const GameObject* regularEnemy = nullptr;
@@ -106,6 +111,14 @@ class EnemyManager : public BehaviourOf<EnemyManager>, public Singleton<EnemyMan
   bool slowTimeActive = false;
   int numberOfProtectorsInGame = 0;
   bool shieldOn = false;
+  // Each levitating zombie's hum, kept so a pause can stop and resume them together.
+  struct SoundsAndIndex {
+    bool shouldContinue = false;
+    AudioSource* sound = nullptr;
+  };
+  std::vector<SoundsAndIndex> levitatingSounds;
+  // The level-completed screen has been asked for (the run report's "won").
+  bool levelCompletedCalled = false;
 
  private:
   struct TemplateSlot {
@@ -129,6 +142,7 @@ class EnemyManager : public BehaviourOf<EnemyManager>, public Singleton<EnemyMan
 
   std::vector<TemplateSlot> templateSlots_;
   bool titlePending_ = false;  // a title is playing; its end starts the wave once
+  bool waveCounted_ = false;   // the counters hold a wave that has not ended yet
   bool levelPlayable_ = false;
   bool titleTextWarned_ = false;
 };

@@ -65,9 +65,15 @@ std::optional<Vec2> FieldGrid::CellOf(const ObstacleItem& item) const {
   return std::nullopt;
 }
 
+bool FieldGrid::IsTaken(Vec2 cell) const {
+  return std::any_of(takenCells.begin(), takenCells.end(),
+                     [cell](Vec2 c) { return Same(c.x, cell.x) && Same(c.y, cell.y); });
+}
+
 std::optional<Vec2> FieldGrid::Place(const ObstacleItem& item) {
   const std::optional<Vec2> cell = CellOf(item);
-  if (!cell) return std::nullopt;
+  if (!cell || IsTaken(*cell)) return std::nullopt;
+  takenCells.push_back(*cell);
   if (Same(cell->y, portalStartPosY)) RemoveColumn(validStartPositionsForPortalX, cell->x);
   if (Same(cell->y, portalEndPosY1)) RemoveColumn(validEnd1PositionsForPortalX, cell->x);
   if (Same(cell->y, portalEndPosY2)) RemoveColumn(validEnd2PositionsForPortalX, cell->x);
@@ -84,8 +90,14 @@ ObstacleLayout LayOutObstacles(FieldGrid& grid, const ParsedObstacles& obstacles
       layout.portalFirstStartColumns = grid.validStartPositionsForPortalX;
       continue;
     }
-    if (const std::optional<Vec2> position = grid.Place(item))
-      layout.placements.push_back({item.kind, *position});
+    if (const std::optional<Vec2> position = grid.Place(item)) {
+      layout.placements.push_back({item.kind, *position, item.part});
+      continue;
+    }
+    const std::optional<Vec2> cell = grid.CellOf(item);
+    for (const FieldPlacement& placed : layout.placements)
+      if (cell && Same(placed.position.x, cell->x) && Same(placed.position.y, cell->y))
+        layout.skipped.push_back({item, placed.part});
   }
   return layout;
 }

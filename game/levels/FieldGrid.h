@@ -42,19 +42,32 @@ struct FieldGrid {
 
   // Where a spikes or boost item stands; nothing for a portal, whose column is drawn.
   std::optional<Vec2> CellOf(const ObstacleItem& item) const;
-  // Records a spikes or boost object at `position`: the portal avoids its column on that
-  // row from now on. Returns the position for the caller to create the object at.
+  bool IsTaken(Vec2 cell) const;
+  // Records a spikes or boost object at its cell: the portal avoids its column on that row
+  // from now on. Returns the position for the caller to create the object at; nothing for
+  // a portal or a cell that already holds a field object (one object a cell, or a long
+  // string of one cell would pile up objects and their contacts).
   std::optional<Vec2> Place(const ObstacleItem& item);
+
+  std::vector<Vec2> takenCells;  // at most one per cell of the field
 };
 
 struct FieldPlacement {
   ObstacleKind kind = ObstacleKind::Spikes;
   Vec2 position;
+  int part = 0;  // the item's index in the string
+};
+
+// A spikes or boost item left out because an earlier item holds its cell.
+struct SkippedPlacement {
+  ObstacleItem item;
+  int heldBy = 0;  // index in the string of the item that holds the cell
 };
 
 // The obstacle string walked in order against a grid.
 struct ObstacleLayout {
   std::vector<FieldPlacement> placements;  // spikes and boosts
+  std::vector<SkippedPlacement> skipped;   // in string order
   bool portalExists = false;
   float delayForPortalRespawn = 1.0f;
   // Start columns still free when the portal item was reached; later items only narrow the

@@ -13,16 +13,29 @@
 namespace ht {
 namespace {
 
+// A level built from a long string of faults would otherwise print one line per fault.
+constexpr int kProblemsListedPerLevel = 20;
+
+// Problems come in groups (the file, the ids, one level): each group lists its first
+// kProblemsListedPerLevel and then how many more it had; the total counts them all.
 class Report {
  public:
   explicit Report(std::ostream& out) : out_(out) {}
 
+  // Later problems belong to `name` ("level 4 (line 12)") until the next group starts.
+  void Group(std::string name, int listed = kProblemsListedPerLevel) {
+    CloseGroup();
+    group_ = std::move(name);
+    listed_ = listed;
+  }
+
   void Problem(const std::string& line) {
-    out_ << line << '\n';
     ++problems_;
+    if (++inGroup_ <= listed_) out_ << line << '\n';
   }
 
   int Finish() {
+    CloseGroup();
     if (problems_ == 0) {
       out_ << kLevelCount << " levels OK\n";
     } else {
@@ -32,8 +45,16 @@ class Report {
   }
 
  private:
+  void CloseGroup() {
+    if (inGroup_ > listed_) out_ << group_ << ": \u2026 and " << inGroup_ - listed_ << " more\n";
+    inGroup_ = 0;
+  }
+
   std::ostream& out_;
+  std::string group_ = "level file";
+  int listed_ = kProblemsListedPerLevel;
   int problems_ = 0;
+  int inGroup_ = 0;
 };
 
 std::string LevelName(const LevelEntry& entry) {
@@ -47,7 +68,7 @@ void CheckWaves(const LevelEntry& entry, Report& report) {
     for (const GrammarIssue& issue : wave.issues) report.Problem(where + ": " + Describe(issue));
     // The scheduler only moves on when a wave's zombies are gone.
     if (wave.CountEnemiesFrom(0) == 0)
-      report.Problem(where + ": spawns no enemy in \"" + entry.waves[w] + "\"");
+      report.Problem(where + ": spawns no enemy in " + QuoteText(entry.waves[w]));
   }
 }
 
@@ -66,21 +87,26 @@ void CheckObstacles(const LevelEntry& entry, Report& report) {
     report.Problem(where + ": " + Describe(issue, "item"));
 
   FieldGrid grid;
-  std::vector<Vec2> taken;
-  for (const ObstacleItem& item : obstacles.items) {
-    const std::optional<Vec2> cell = grid.CellOf(item);
-    if (!cell) continue;
-    for (const Vec2& other : taken) {
-      if ((other - *cell).Length() < 0.01f)
-        report.Problem(where + ": item " + std::to_string(item.part + 1) +
-                       ": cell already holds a field object in \"" + entry.obstacles + "\"");
-    }
-    taken.push_back(*cell);
+  const ObstacleLayout layout = LayOutObstacles(grid, obstacles);
+  // One line per cell given twice or more, however often: the first item too many, and
+  // how many more follow it.
+  std::map<int, std::pair<const ObstacleItem*, int>> crowded;  // holder -> first extra, count
+  for (const SkippedPlacement& skipped : layout.skipped)
+    ++crowded.try_emplace(skipped.heldBy, &skipped.item, 0).first->second.second;
+  for (const auto& [holder, extra] : crowded) {
+    const ObstacleItem& item = *extra.first;
+    std::string line = where + ": item " + std::to_string(item.part + 1) + ": cell (column " +
+                       std::to_string(item.column) + ", row " + std::to_string(item.row) +
+                       ") already holds a field object (item " + std::to_string(holder + 1) +
+                       "); skipped";
+    if (extra.second > 1)
+      line += ", and " + std::to_string(extra.second - 1) +
+              (extra.second == 2 ? " more item" : " more items") + " on that cell";
+    report.Problem(line);
   }
 
-  const ObstacleLayout layout = LayOutObstacles(grid, obstacles);
   if (!layout.portalExists) return;
-  const std::string portal = where + ": portal in \"" + entry.obstacles + "\" has no free ";
+  const std::string portal = where + ": portal in " + QuoteText(entry.obstacles) + " has no free ";
   if (layout.portalFirstStartColumns.empty()) {
     report.Problem(portal + "start column on " + RowName(FieldGrid::portalStartPosY));
   } else if (grid.validStartPositionsForPortalX.empty()) {
@@ -101,6 +127,7 @@ int CheckLevelsText(std::string_view xml, std::ostream& out) {
   for (const std::string& line : document.diagnostics) report.Problem(line);
   if (!document.parsed) return report.Finish();
 
+  report.Group("level ids");
   std::map<int, const LevelEntry*> used;  // ordered so the report reads by level
   for (const LevelEntry& entry : document.entries) {
     if (entry.id < 1 || entry.id > kLevelCount) {
@@ -113,10 +140,12 @@ int CheckLevelsText(std::string_view xml, std::ostream& out) {
                      std::to_string(first->second->line) + " is played");
     }
   }
+  report.Group("missing levels", kLevelCount);
   for (int id = 1; id <= kLevelCount; ++id)
     if (used.count(id) == 0) report.Problem("level " + std::to_string(id) + ": no entry");
 
   for (const auto& [id, entry] : used) {
+    report.Group(LevelName(*entry));
     CheckWaves(*entry, report);
     CheckObstacles(*entry, report);
   }

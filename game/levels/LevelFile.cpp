@@ -3,8 +3,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <sstream>
 
+#include "engine/assets/XmlFile.h"
 #include "game/levels/WaveGrammar.h"
 
 namespace ht {
@@ -21,14 +21,8 @@ std::string_view Trim(std::string_view text) {
   return text.substr(begin, text.find_last_not_of(kSpace) - begin + 1);
 }
 
-int LineAt(std::string_view xml, ptrdiff_t offset) {
-  if (offset < 0) return 0;
-  const size_t end = std::min(static_cast<size_t>(offset), xml.size());
-  return 1 +
-         static_cast<int>(std::count(xml.begin(), xml.begin() + static_cast<ptrdiff_t>(end), '\n'));
-}
-
 // The element's whole text, its descendants' included, like an XML reader's inner text.
+// The file's nesting is bounded when it is parsed, and with it this recursion.
 void AppendText(const pugi::xml_node& node, std::string& text) {
   for (const pugi::xml_node& child : node.children()) {
     if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
@@ -45,11 +39,26 @@ std::string TextContent(const pugi::xml_node& element) {
   return std::string(Trim(text));
 }
 
+// Keeps the first characters printed and drops the rest, however large the element.
+class BoundedWriter : public pugi::xml_writer {
+ public:
+  void write(const void* data, size_t size) override {
+    const size_t room = kQuotedElementLength + 1 - std::min(text.size(), kQuotedElementLength + 1);
+    text.append(static_cast<const char*>(data), std::min(size, room));
+  }
+  std::string text;
+};
+
 std::string Quote(const pugi::xml_node& element) {
-  std::ostringstream printed;
+  BoundedWriter printed;
   element.print(printed, "", pugi::format_raw);
-  std::string text = printed.str();
-  if (text.size() > kQuotedElementLength) text = text.substr(0, kQuotedElementLength) + "...";
+  std::string text = std::move(printed.text);
+  if (text.size() > kQuotedElementLength) {
+    size_t cut = kQuotedElementLength;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    text += "...";
+  }
   return text;
 }
 
@@ -67,22 +76,20 @@ const LevelEntry* LevelDocument::Find(int totalLevel) const {
 
 LevelDocument LoadLevelFile(std::string_view xml) {
   LevelDocument document;
-  pugi::xml_document tree;
-  const pugi::xml_parse_result result = tree.load_buffer(xml.data(), xml.size());
-  if (!result || !tree.document_element()) {
-    const std::string reason = result ? "no root element" : result.description();
-    document.diagnostics.push_back("level file is not readable XML (" + reason + " at line " +
-                                   std::to_string(LineAt(xml, result.offset)) +
+  XmlFile tree("level file");
+  if (const std::optional<XmlFile::Fault> fault = tree.Parse(xml)) {
+    const std::string at = fault->line > 0 ? " at line " + std::to_string(fault->line) : "";
+    document.diagnostics.push_back("level file is not readable XML (" + fault->problem + at +
                                    "); no level can be loaded");
     return document;
   }
   document.parsed = true;
 
   int childNumber = 0;
-  for (const pugi::xml_node& element : tree.document_element().children()) {
+  for (const pugi::xml_node& element : tree.Root().children()) {
     if (element.type() != pugi::node_element) continue;
     ++childNumber;
-    const int line = LineAt(xml, element.offset_debug());
+    const int line = tree.LineOf(element);
     const pugi::xml_attribute id = element.attribute("id");
     if (!id) {
       document.diagnostics.push_back(Where(line, childNumber) +
@@ -91,8 +98,8 @@ LevelDocument LoadLevelFile(std::string_view xml) {
     }
     const std::optional<int> number = ParseInteger(Trim(id.value()));
     if (!number) {
-      document.diagnostics.push_back(Where(line, childNumber) + ": id \"" + id.value() +
-                                     "\" is not a whole number, skipped: " + Quote(element));
+      document.diagnostics.push_back(Where(line, childNumber) + ": id " + QuoteText(id.value()) +
+                                     " is not a whole number, skipped: " + Quote(element));
       continue;
     }
     LevelEntry entry;

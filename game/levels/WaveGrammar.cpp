@@ -18,8 +18,16 @@ bool IsProtector(const SpawnItem& item) {
   return item.code == kProtectorCode;
 }
 
-std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+std::string Seconds(float seconds) {
+  return FormatNumber(seconds, 6) + " s";
+}
+
+// The wait as written, or the issue that refuses it; a wait that is too long is cut.
+std::optional<float> ReadWait(std::string_view text, float& out) {
+  const std::optional<float> wait = ParseDecimal(text);
+  if (!wait || *wait < 0) return std::nullopt;
+  out = std::min(*wait, kMaxWaitSeconds);
+  return wait;
 }
 
 // The item around the "#" at `hash`, for quoting: up to two characters before, one after.
@@ -42,7 +50,7 @@ std::vector<SpawnItem> ReadSpawnItems(std::string_view list, int part,
     const std::string_view code = list.substr(hash - 2, 2);
     const EnemyCode* entry = FindEnemyCode(code);
     if (entry == nullptr) {
-      issues.push_back({part, text, "unknown enemy code " + Quoted(code)});
+      issues.push_back({part, text, "unknown enemy code " + QuoteText(code)});
       continue;
     }
     if (hash + 1 >= list.size()) {
@@ -89,12 +97,15 @@ MiniWave ParseMiniWave(std::string_view text, int part, std::vector<GrammarIssue
   miniWave.items = ReadSpawnItems(pieces[0], part, issues);
   CapToColumns(miniWave.items, pieces[0], part, issues);
   if (pieces.size() >= 2) {
-    const std::optional<float> pause = ParseDecimal(pieces[1]);
-    if (pause && *pause >= 0) {
-      miniWave.pause = *pause;
-    } else {
-      issues.push_back({part, std::string(kPauseSeparator) + std::string(pieces[1]),
-                        "pause is not a number of seconds"});
+    std::string written(kPauseSeparator);
+    written += pieces[1];
+    const std::optional<float> pause = ReadWait(pieces[1], miniWave.pause);
+    if (!pause) {
+      issues.push_back({part, std::move(written), "pause is not a number of seconds"});
+    } else if (*pause > kMaxWaitSeconds) {
+      issues.push_back({part, std::move(written),
+                        "pause of " + Seconds(*pause) + " is longer than " +
+                            Seconds(kMaxWaitSeconds) + "; cut to " + Seconds(kMaxWaitSeconds)});
     }
   }
   return miniWave;
@@ -137,14 +148,17 @@ void ReadPortal(std::string_view item, const std::vector<std::string_view>& fiel
   ObstacleItem portal;
   portal.kind = ObstacleKind::Portal;
   portal.part = part;
+  // The portal still stands whatever its delay says; only the delay falls back or is cut.
+  portal.portalDelay = kDefaultPortalDelay;
   const std::optional<float> delay =
-      fields.size() >= 2 ? ParseDecimal(fields[1]) : std::optional<float>();
-  if (delay && *delay >= 0) {
-    portal.portalDelay = *delay;
-  } else {
-    // The portal still stands; only its return delay falls back to the default.
-    portal.portalDelay = kDefaultPortalDelay;
+      fields.size() >= 2 ? ReadWait(fields[1], portal.portalDelay) : std::optional<float>();
+  if (!delay) {
     result.issues.push_back({part, std::string(item), "portal delay is not a number of seconds"});
+  } else if (*delay > kMaxWaitSeconds) {
+    result.issues.push_back({part, std::string(item),
+                             "portal delay of " + Seconds(*delay) + " is longer than " +
+                                 Seconds(kMaxWaitSeconds) + "; cut to " +
+                                 Seconds(kMaxWaitSeconds)});
   }
   result.items.push_back(portal);
 }
@@ -152,8 +166,43 @@ void ReadPortal(std::string_view item, const std::vector<std::string_view>& fiel
 }  // namespace
 
 std::string Describe(const GrammarIssue& issue, std::string_view partName) {
-  return std::string(partName) + " " + std::to_string(issue.part + 1) + ": " + issue.problem +
-         " in " + Quoted(issue.text);
+  std::string line(partName);
+  line += ' ';
+  line += std::to_string(issue.part + 1);
+  line += ": ";
+  line += issue.problem;
+  line += " in ";
+  line += QuoteText(issue.text);
+  return line;
+}
+
+std::vector<std::string> DescribeAll(const std::vector<GrammarIssue>& issues,
+                                     std::string_view partName, size_t limit) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < issues.size() && i < limit; ++i)
+    lines.push_back(Describe(issues[i], partName));
+  if (issues.size() > limit)
+    lines.push_back("\u2026 and " + std::to_string(issues.size() - limit) + " more");
+  return lines;
+}
+
+std::string QuoteText(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(std::min(text.size(), kQuotedTextLength) + 32);
+  quoted += '"';
+  if (text.size() <= kQuotedTextLength) {
+    quoted += text;
+    quoted += '"';
+    return quoted;
+  }
+  // Cut between characters, not inside one written in several bytes.
+  size_t cut = kQuotedTextLength;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  quoted += text.substr(0, cut);
+  quoted += "\u2026\" (";
+  quoted += std::to_string(text.size());
+  quoted += " characters)";
+  return quoted;
 }
 
 int MiniWave::EnemyCount() const {
@@ -189,8 +238,16 @@ std::vector<std::string_view> ParsedWave::PoolOrder() const {
 ParsedWave ParseWave(std::string_view wave) {
   ParsedWave result;
   const std::vector<std::string_view> parts = SplitAt(wave, kMiniWaveSeparator);
-  for (size_t i = 0; i < parts.size(); ++i)
+  const size_t kept = std::min(parts.size(), static_cast<size_t>(kMaxMiniWavesPerWave));
+  for (size_t i = 0; i < kept; ++i)
     result.miniWaves.push_back(ParseMiniWave(parts[i], static_cast<int>(i), result.issues));
+  if (parts.size() > kept) {
+    const size_t restAt = static_cast<size_t>(parts[kept].data() - wave.data());
+    result.issues.push_back({kMaxMiniWavesPerWave, std::string(wave.substr(restAt)),
+                             "the wave has " + std::to_string(parts.size()) +
+                                 " mini-waves, only the first " +
+                                 std::to_string(kMaxMiniWavesPerWave) + " spawn"});
+  }
   return result;
 }
 
@@ -211,7 +268,7 @@ ParsedObstacles ParseObstacles(std::string_view obstacles) {
       ReadPortal(item, fields, result, part);
     } else {
       result.issues.push_back(
-          {part, std::string(item), "unknown field object code " + Quoted(fields[0])});
+          {part, std::string(item), "unknown field object code " + QuoteText(fields[0])});
     }
   }
   return result;

@@ -11,6 +11,13 @@ namespace ht {
 
 // The field has six spawn columns and each zombie of a mini-wave takes its own.
 inline constexpr int kMaxEnemiesPerMiniWave = 6;
+// Far more than a wave is ever designed with; it bounds the pool a level file can ask for.
+inline constexpr int kMaxMiniWavesPerWave = 100;
+// The longest wait a wave or portal may ask for: a minute of empty field is already longer
+// than any designed pause, and a longer one would hold the level for good.
+inline constexpr float kMaxWaitSeconds = 60.0f;
+// How much of a string a message quotes: enough to find it in the file.
+inline constexpr size_t kQuotedTextLength = 60;
 
 // One malformed piece of a wave or obstacle string. The parsers never log: the caller
 // knows which level and wave the string belongs to and logs `Describe(issue)` with that.
@@ -20,8 +27,13 @@ struct GrammarIssue {
   std::string problem;  // what is wrong with it, in plain words
 };
 
-// "mini-wave 2: <problem>: "<text>"" (1-based, for people reading logs).
+// "mini-wave 2: <problem> in "<text>"" (1-based, for people reading logs).
 std::string Describe(const GrammarIssue& issue, std::string_view partName = "mini-wave");
+// At most `limit` lines of Describe, then "… and N more" for the rest.
+std::vector<std::string> DescribeAll(const std::vector<GrammarIssue>& issues,
+                                     std::string_view partName, size_t limit);
+// "text" in quotes, cut after kQuotedTextLength characters: "OS#1#1__OS#1#1…" (9000 characters)".
+std::string QuoteText(std::string_view text);
 
 // "WA#3" names three regular walkers. Only usable items are ever stored, so every count
 // below is a count of zombies that really spawn.
@@ -51,7 +63,9 @@ struct ParsedWave {
 };
 
 // Parses "WA#3--2.5__RU#1ZZ#2--4__AR#1PR#1". Malformed items are reported and left out;
-// a mini-wave over six zombies keeps the first six in pool order.
+// a mini-wave over six zombies keeps the first six in pool order, a pause over
+// kMaxWaitSeconds is reported and cut to it, and mini-waves past kMaxMiniWavesPerWave are
+// reported and left out.
 ParsedWave ParseWave(std::string_view wave);
 
 enum class ObstacleKind { Spikes, SpeedBoost, Portal };
@@ -75,7 +89,8 @@ struct ParsedObstacles {
 };
 
 // Parses "OS#3#2__BO#5#1__PO#3". Items with another code, an out-of-range cell or a
-// malformed number are reported and left out, as is any portal after the first.
+// malformed number are reported and left out, as is any portal after the first; a portal
+// delay over kMaxWaitSeconds is reported and cut to it.
 ParsedObstacles ParseObstacles(std::string_view obstacles);
 
 // Splits at every `separator`, left to right, keeping empty pieces ("a____b" gives three).

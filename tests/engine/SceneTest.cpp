@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/assets/Assets.h"
+#include "engine/assets/XmlFile.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Properties.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/ObjectPath.h"
 #include "engine/scene/SceneLoader.h"
@@ -196,6 +205,155 @@ TEST_F(SceneTest, TextResourceNamesMapToFilesAndEscapesAreRefused) {
   EXPECT_NE(levels->find("<Level id=\"60\""), std::string::npos);
   EXPECT_FALSE(Assets::LoadText("XML/NoSuchFile").has_value());
   EXPECT_TRUE(Log::Contains("text resource \"XML/NoSuchFile\" not found"));
+}
+
+// `depth` elements of `open`/`close`, each inside the one before.
+std::string Nested(int depth, const std::string& open, const std::string& close) {
+  std::string text;
+  text.reserve(static_cast<size_t>(depth) * (open.size() + close.size()));
+  for (int i = 0; i < depth; ++i) text += open;
+  for (int i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+// Scene and template files written for one test, in an asset folder of its own.
+class ScratchAssets {
+ public:
+  ScratchAssets()
+      : root_(std::filesystem::temp_directory_path() /
+              ("ht_scene_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "scenes");
+    std::filesystem::create_directories(root_ / "templates");
+    Assets::SetRoot(root_.string());
+  }
+  ~ScratchAssets() {
+    Assets::SetRoot(kTestAssets);
+    std::filesystem::remove_all(root_);
+  }
+  void Write(const std::string& file, const std::string& text) const {
+    std::ofstream(root_ / file, std::ios::binary) << text;
+  }
+  // The shipped folder of that name, e.g. "anims".
+  void UseShipped(const std::string& folder) const {
+    std::filesystem::create_directory_symlink(std::filesystem::path(HT_ASSET_DIR) / folder,
+                                              root_ / folder);
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+TEST_F(SceneTest, NestingTooDeepToWalkIsRefusedWithItsLine) {
+  constexpr int kHostile = 100000;  // enough to overflow a reader that recurses per level
+  constexpr int kLimit = XmlFile::kMaxDepth;
+  ScratchAssets files;
+  files.Write("scenes/Deep.xml",
+              "<Scene>\n" + Nested(kHostile, "<Object>", "</Object>") + "\n</Scene>");
+  files.Write("scenes/AtLimit.xml",
+              "<Scene>" + Nested(kLimit - 1, "<Object name=\"O\">", "</Object>") + "</Scene>");
+  files.Write("templates/Deep.xml", Nested(kHostile, "<Object>", "</Object>"));
+  files.Write("scenes/UsesDeep.xml",
+              "<Scene><Instance template=\"Deep\"/><Object name=\"Last\"/></Scene>");
+
+  EXPECT_FALSE(LoadScene(rt, "Deep"));
+  EXPECT_TRUE(Log::Contains("scenes/Deep.xml:2: not readable XML (elements nested more than 64"))
+      << Log::Lines().back();
+
+  Log::Clear();
+  ASSERT_TRUE(rt.LoadSceneNow("AtLimit"));
+  std::string deepest = "O";
+  for (int i = 1; i < kLimit - 1; ++i) deepest += "/O";
+  EXPECT_NE(FindObjectPath(rt, deepest), nullptr);
+  EXPECT_EQ(FindObjectPath(rt, deepest + "/O"), nullptr);
+  EXPECT_TRUE(Log::Lines().empty()) << Log::Lines().front();
+
+  ASSERT_TRUE(rt.LoadSceneNow("UsesDeep"));
+  EXPECT_TRUE(Log::Contains("templates/Deep.xml:1: not readable XML (elements nested more than"));
+  EXPECT_NE(FindObjectPath(rt, "Last"), nullptr) << "the rest of the scene loads";
+
+  // Animator files go through the same check.
+  Log::Clear();
+  const AnimatorController deep = AnimatorController::FromXml(
+      "<animator><state name=\"A\">" + Nested(kHostile, "<x>", "</x>") + "</state></animator>",
+      "anims/Deep.xml");
+  EXPECT_TRUE(deep.empty());
+  EXPECT_TRUE(Log::Contains("anims/Deep.xml:1: not readable XML (elements nested more than"));
+}
+
+TEST_F(SceneTest, TemplatesNestedInTooManyTemplatesAreRefused) {
+  constexpr int kChain = 40;
+  ScratchAssets files;
+  for (int i = 0; i < kChain; ++i)
+    files.Write("templates/T" + std::to_string(i) + ".xml",
+                "<Object name=\"T" + std::to_string(i) + "\"><Instance template=\"T" +
+                    std::to_string(i + 1) + "\"/></Object>");
+  files.Write("templates/T" + std::to_string(kChain) + ".xml", "<Object name=\"End\"/>");
+  const GameObject* top = Assets::Template("T0");
+  ASSERT_NE(top, nullptr) << "the top template still builds, without the refused depths";
+  EXPECT_TRUE(Log::Contains("is nested in more than 16 templates (T0 -> ...); refused"));
+  int depth = 0;
+  for (const GameObject* o = top; !o->children().empty(); o = o->children().front().get()) ++depth;
+  EXPECT_LE(depth, 16);
+}
+
+TEST_F(SceneTest, TransformsAndSizesThatAreNotFiniteKeepTheirDefaults) {
+  struct Case {
+    const char* attribute;  // on an <Object> or, with "size"/"radius", a collider
+    const char* value;
+  };
+  const Case cases[] = {
+      {"position", "nan 0"},  {"position", "1 inf"}, {"position", "0 0 -inf"},
+      {"position", "1e39 0"}, {"rotation", "nan"},   {"rotation", "1e40"},
+      {"scale", "inf 1"},     {"scale", "1 -1e39"},  {"size", "nan 1"},
+      {"size", "1 1e39"},     {"radius", "inf"},     {"radius", "-nan"},
+  };
+  ScratchAssets files;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.attribute) + "=" + c.value);
+    const std::string attribute = std::string(c.attribute) + "=\"" + c.value + "\"";
+    std::string object = "<Object name=\"O\" " + attribute + "/>";
+    if (std::string_view(c.attribute) == "size")
+      object = "<Object name=\"O\"><Component type=\"BoxCollider2D\" " + attribute + "/></Object>";
+    if (std::string_view(c.attribute) == "radius")
+      object =
+          "<Object name=\"O\"><Component type=\"CircleCollider2D\" " + attribute + "/></Object>";
+    files.Write("scenes/S.xml", "<Scene>" + object + "</Scene>");
+    Log::Clear();
+    ASSERT_TRUE(rt.LoadSceneNow("S"));
+    GameObject* o = FindObjectPath(rt, "O");
+    ASSERT_NE(o, nullptr);
+    EXPECT_TRUE(Log::Contains("S.xml:1: " + attribute + " is not")) << Log::Lines().size();
+    const Transform& t = o->transform();
+    EXPECT_EQ(t.localPosition(), (Vec3{0, 0, 0}));
+    EXPECT_EQ(t.localRotation(), 0);
+    EXPECT_EQ(t.localScale(), (Vec3{1, 1, 1}));
+    if (const BoxCollider2D* box = o->GetComponent<BoxCollider2D>()) {
+      EXPECT_EQ(box->size, BoxCollider2D().size);
+    }
+    if (const CircleCollider2D* circle = o->GetComponent<CircleCollider2D>()) {
+      EXPECT_EQ(circle->radius, CircleCollider2D().radius);
+    }
+  }
+}
+
+TEST_F(SceneTest, TheAnimatorReadmeExampleLoads) {
+  std::ifstream readme(std::string(HT_ASSET_DIR) + "/anims/README.md");
+  std::string example;
+  for (std::string line; std::getline(readme, line);)
+    if (line.find("type=\"Animator\"") != std::string::npos) {
+      example = line;
+      break;
+    }
+  ASSERT_FALSE(example.empty());
+  ScratchAssets files;
+  files.UseShipped("anims");
+  files.Write("scenes/Example.xml", "<Scene><Object name=\"Holder\">" + example +
+                                        "<Object name=\"AnimationHolder\"/></Object></Scene>");
+  ASSERT_TRUE(rt.LoadSceneNow("Example"));
+  EXPECT_TRUE(Log::Lines().empty()) << Log::Lines().front();
+  EXPECT_NE(FindObjectPath(rt, "Holder")->GetComponent<Animator>(), nullptr);
 }
 
 TEST_F(SceneTest, TheEmptySceneHasAMainCamera) {

@@ -104,6 +104,112 @@ TEST(LevelChecker, UnreadableFilesAreOneClearProblem) {
   }
 }
 
+// A level file whose level 1 has these strings and whose 59 other levels are sound.
+std::string FileWithLevelOne(const std::string& wave1, const std::string& obstacles) {
+  std::string xml = "<Levels>\n<Level id=\"1\"><W>" + wave1 + "</W><W>WA#1</W><W>WA#1</W><O>" +
+                    obstacles + "</O></Level>\n";
+  for (int id = 2; id <= 60; ++id)
+    xml +=
+        "<Level id=\"" + std::to_string(id) + "\"><W>WA#1</W><W>WA#1</W><W>WA#1</W><O/></Level>\n";
+  return xml + "</Levels>";
+}
+
+TEST(LevelChecker, HostileStringsGiveAShortReport) {
+  auto repeat = [](const std::string& item, int times, const std::string& glue) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += (i ? glue : "") + item;
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string wave1, obstacles;
+    int problems;                            // all of them counted
+    std::vector<std::string_view> mustRead;  // on one line
+    size_t maxLines;                         // what is printed, the summary included
+  };
+  const Case cases[] = {
+      {"one cell given 400 times",
+       "WA#1",
+       repeat("OS#1#1", 400, "__"),
+       1,
+       {"level 1", "item 2: cell (column 1, row 1) already holds a field object (item 1)",
+        "and 398 more items on that cell"},
+       2},
+      {"two crowded cells",
+       "WA#1",
+       "OS#1#1__OS#1#1__BO#3#2__OS#3#2__OS#1#1",
+       2,
+       {"item 4: cell (column 3, row 2) already holds a field object (item 3); skipped"},
+       3},
+      {"a thousand unknown items",
+       "WA#1",
+       repeat("XX#1#1", 1000, "__"),
+       1000,
+       {"level 1 (line 2): \u2026 and 980 more"},
+       22},
+      {"a thousand broken spawn items",
+       "WA#1__" + repeat("QQ#1", 1000, ""),
+       "",
+       1000,
+       {"level 1 (line 2): \u2026 and 980 more"},
+       22},
+      {"a pause longer than a level",
+       "WA#1--1e38__WA#1",
+       "",
+       1,
+       {"level 1", "wave 1", "longer than 60 s", "\"--1e38\""},
+       2},
+      {"a portal delay longer than a level",
+       "WA#1",
+       "PO#1e38",
+       1,
+       {"level 1", "obstacles", "portal delay", "longer than 60 s"},
+       2},
+      {"a wave without enemies, long",
+       repeat("WA#0", 5000, ""),
+       "",
+       1,
+       {"wave 1: spawns no enemy in \"WA#0", "(20000 characters)"},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream out;
+    EXPECT_EQ(CheckLevelsText(FileWithLevelOne(c.wave1, c.obstacles), out), c.problems);
+    const std::vector<std::string> lines = Lines(out.str());
+    EXPECT_TRUE(HasLine(lines, c.mustRead)) << out.str().substr(0, 2000);
+    EXPECT_LE(lines.size(), c.maxLines);
+    for (const std::string& line : lines) EXPECT_LT(line.size(), 300u) << line.substr(0, 300);
+    EXPECT_EQ(lines.back(),
+              std::to_string(c.problems) + (c.problems == 1 ? " problem" : " problems"));
+  }
+}
+
+TEST(LevelChecker, DeepNestingAndManyFaultyEntriesAreReportedBriefly) {
+  std::string deep = "<Levels><Level id=\"1\"><W>";
+  for (int i = 0; i < 100000; ++i) deep += "<n>";
+  std::ostringstream out;
+  EXPECT_EQ(CheckLevelsText(deep, out), 1) << "not even well-formed, yet no crash";
+  std::string closed = "<Levels><Level id=\"1\"><W>";
+  for (int i = 0; i < 100000; ++i) closed += "<n>";
+  for (int i = 0; i < 100000; ++i) closed += "</n>";
+  closed += "</W></Level></Levels>";
+  out.str("");
+  EXPECT_EQ(CheckLevelsText(closed, out), 1);
+  EXPECT_NE(out.str().find("nested more than 64 deep at line 1"), std::string::npos) << out.str();
+
+  std::string many = "<Levels>\n";
+  for (int i = 0; i < 5000; ++i) many += "<Level/>\n";
+  many += "</Levels>";
+  out.str("");
+  const int problems = CheckLevelsText(many, out);
+  EXPECT_EQ(problems, 5000 + 60);
+  const std::vector<std::string> lines = Lines(out.str());
+  EXPECT_TRUE(HasLine(lines, {"level file: \u2026 and 4980 more"}));
+  EXPECT_TRUE(HasLine(lines, {"level 60: no entry"})) << "every missing level is named";
+  EXPECT_EQ(lines.size(), 20u + 1 + 60 + 1);
+}
+
 // The design rules of the shipped levels that the grammar alone does not enforce.
 class ShippedLevels : public ::testing::Test {
  protected:

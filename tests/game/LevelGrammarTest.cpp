@@ -52,6 +52,7 @@ TEST(WaveGrammar, WellFormedVariants) {
       {"WA#12", {"WA"}, {0}},                             // only one digit is the count
       {"FL#1--1.5--ignored__LE#1--0.5", {"FL", "LE"}, {1.5f, 0.5f}},
       {"TR#1__--3__SK#1", {"TR", "SK"}, {0, 3, 0}},  // a mini-wave that only waits
+      {"WA#1--60", {"WA"}, {60}},                    // the longest wait allowed
       {"", {}, {0}},
   };
   for (const Case& c : cases) {
@@ -86,6 +87,9 @@ TEST(WaveGrammar, MalformedItemsAreReportedAndSkipped) {
       {"WA#1--nan", "--nan", {"WA"}, 0},
       {"WA#4RU#2ZZ#1PR#1", "WA#4RU#2ZZ#1PR#1", {"WA", "WA", "WA", "WA", "RU", "RU"}, 0},
       {"PR#2AR#5--2", "PR#2AR#5", {"AR", "AR", "AR", "AR", "AR", "PR"}, 2},
+      // A wait longer than a level is cut to the longest one allowed.
+      {"WA#1--1e38", "--1e38", {"WA"}, 60},
+      {"WA#1--60.5", "--60.5", {"WA"}, 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wave);
@@ -102,6 +106,41 @@ TEST(WaveGrammar, IssueNamesMiniWaveAndText) {
   const ParsedWave wave = ParseWave("WA#1__RU#1QQ#1");
   ASSERT_EQ(wave.issues.size(), 1u);
   EXPECT_EQ(Describe(wave.issues[0]), "mini-wave 2: unknown enemy code \"QQ\" in \"QQ#1\"");
+}
+
+TEST(WaveGrammar, LongTextIsQuotedShortAndIssuesAreListedUpToALimit) {
+  std::string crowd;
+  for (int i = 0; i < 2000; ++i) crowd += "WA#1";
+  const ParsedWave wave = ParseWave(crowd);
+  ASSERT_EQ(wave.issues.size(), 1u);
+  const std::string line = Describe(wave.issues[0]);
+  EXPECT_LT(line.size(), 200u) << "a long spawn list is not quoted whole";
+  EXPECT_NE(line.find("\"WA#1WA#1"), std::string::npos);
+  EXPECT_NE(line.find("(8000 characters)"), std::string::npos);
+  // A cut never splits a character written in several bytes.
+  const std::string accents(100, 'x');
+  EXPECT_EQ(QuoteText("\u00e9" + accents).substr(0, 3), "\"\u00e9");
+  EXPECT_EQ(QuoteText(std::string(59, 'x') + "\u00e9" + accents).substr(60, 3), "\u2026");
+
+  std::string faults;
+  for (int i = 0; i < 500; ++i) faults += "QQ#1";
+  const std::vector<std::string> lines = DescribeAll(ParseWave(faults).issues, "mini-wave", 10);
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[9], "mini-wave 1: unknown enemy code \"QQ\" in \"QQ#1\"");
+  EXPECT_EQ(lines[10], "\u2026 and 490 more");
+  EXPECT_EQ(DescribeAll(ParseWave("QQ#1").issues, "mini-wave", 10).size(), 1u);
+}
+
+TEST(WaveGrammar, MiniWavesPastTheLimitAreLeftOut) {
+  std::string wave = "WA#6";
+  for (int i = 1; i < 100000; ++i) wave += "__WA#6";
+  const ParsedWave parsed = ParseWave(wave);
+  ASSERT_EQ(parsed.miniWaves.size(), static_cast<size_t>(kMaxMiniWavesPerWave));
+  EXPECT_EQ(parsed.CountEnemiesFrom(0), 6 * kMaxMiniWavesPerWave) << "the pool stays bounded";
+  ASSERT_EQ(parsed.issues.size(), 1u);
+  EXPECT_EQ(parsed.issues[0].part, kMaxMiniWavesPerWave);
+  EXPECT_NE(Describe(parsed.issues[0]).find("100000 mini-waves, only the first 100 spawn"),
+            std::string::npos);
 }
 
 // A device set to German must read "2.5" as two and a half seconds, not fail or read 2.
@@ -187,6 +226,32 @@ TEST(Obstacles, BadItemsAreReportedAndSkipped) {
   EXPECT_TRUE(ParseObstacles("").issues.empty());
 }
 
+TEST(Obstacles, APortalDelayLongerThanALevelIsCut) {
+  const ParsedObstacles parsed = ParseObstacles("PO#1e38");
+  ASSERT_EQ(parsed.items.size(), 1u);
+  EXPECT_FLOAT_EQ(parsed.items[0].portalDelay, kMaxWaitSeconds);
+  ASSERT_EQ(parsed.issues.size(), 1u);
+  EXPECT_NE(Describe(parsed.issues[0], "item").find("longer than 60 s"), std::string::npos);
+  EXPECT_TRUE(ParseObstacles("PO#60").issues.empty());
+}
+
+TEST(Obstacles, OneFieldObjectPerCell) {
+  // Spikes and boost rows share their heights, so a boost can land on a spikes cell too.
+  FieldGrid grid(0.5625f);
+  std::string items = "OS#1#1__BO#1#1__OS#2#3__BO#2#3__OS#2#3";
+  for (int i = 0; i < 1000; ++i) items += "__OS#1#1";
+  const ObstacleLayout layout = LayOutObstacles(grid, ParseObstacles(items));
+  ASSERT_EQ(layout.placements.size(), 2u);
+  EXPECT_EQ(layout.placements[1].part, 2);
+  ASSERT_EQ(layout.skipped.size(), 1003u);
+  EXPECT_EQ(layout.skipped[0].item.part, 1);
+  EXPECT_EQ(layout.skipped[0].heldBy, 0);
+  EXPECT_EQ(layout.skipped[1].heldBy, 2);
+  EXPECT_EQ(layout.skipped.back().heldBy, 0);
+  EXPECT_EQ(grid.takenCells.size(), 2u);
+  EXPECT_EQ(grid.validStartPositionsForPortalX.size(), 5u);
+}
+
 TEST(FieldGrid, ColumnsFollowTheScreenAspect) {
   struct Case {
     float aspect;
@@ -240,6 +305,53 @@ TEST(LevelFile, ReadsEntriesByPositionAndSkipsFaultyOnes) {
   EXPECT_EQ(three->waves[0], "WA#2");
   EXPECT_EQ(three->waves[2], "");
   EXPECT_EQ(three->obstacles, "");
+}
+
+// `depth` elements inside each other, the innermost holding `text`.
+std::string Nested(int depth, const std::string& text) {
+  std::string xml;
+  for (int i = 0; i < depth; ++i) xml += "<n>";
+  xml += text;
+  for (int i = 0; i < depth; ++i) xml += "</n>";
+  return xml;
+}
+
+TEST(LevelFile, NestingTooDeepRefusesTheFileWithItsLine) {
+  const std::string entry = "<Level id=\"1\"><W>";
+  const std::string rest = "</W><W>WA#1</W><W>WA#1</W><O/></Level>";
+  struct Case {
+    int depth;  // elements inside the first wave's element
+    bool readable;
+  };
+  // The root, the level and the wave element take three levels.
+  for (const Case c : {Case{100000, false}, Case{62, false}, Case{61, true}}) {
+    SCOPED_TRACE(c.depth);
+    const std::string xml = "<Levels>\n\n" + entry + Nested(c.depth, "WA#1") + rest + "\n</Levels>";
+    const LevelDocument document = LoadLevelFile(xml);
+    EXPECT_EQ(document.parsed, c.readable);
+    if (c.readable) {
+      ASSERT_NE(document.Find(1), nullptr);
+      EXPECT_EQ(document.Find(1)->waves[0], "WA#1") << "the text of every descendant";
+      continue;
+    }
+    ASSERT_EQ(document.diagnostics.size(), 1u);
+    EXPECT_EQ(document.diagnostics[0],
+              "level file is not readable XML (elements nested more than 64 deep at line 3); "
+              "no level can be loaded");
+  }
+}
+
+TEST(LevelFile, LinesAndQuotesHoldInALargeFile) {
+  std::string xml = "<Levels>\n";
+  for (int i = 0; i < 20000; ++i) xml += "<!-- filler -->\n";
+  xml += "<Level id=\"7\"><a>WA#1</a><b/><c/><d/></Level>\n";
+  xml += "<Level><a>" + std::string(1 << 20, 'x') + "</a></Level>\n</Levels>";
+  const LevelDocument document = LoadLevelFile(xml);
+  ASSERT_NE(document.Find(7), nullptr);
+  EXPECT_EQ(document.Find(7)->line, 20002);
+  ASSERT_EQ(document.diagnostics.size(), 1u);
+  EXPECT_NE(document.diagnostics[0].find("line 20003"), std::string::npos);
+  EXPECT_LT(document.diagnostics[0].size(), 200u) << "a faulty element is quoted, not printed";
 }
 
 TEST(LevelFile, ResolveReportsWhatCannotBePlayed) {
