@@ -1,5 +1,13 @@
 #include "engine/core/Behaviour.h"
 
+#include <typeinfo>
+
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+
+#include <cstdlib>
+#endif
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -49,10 +57,68 @@ bool Behaviour::CallOperation(std::string_view name, const MessageArg& arg) {
   for (const auto& [n, o] : operations_)
     if (n == name) {
       Operation op = o;  // the call may change the table
-      op(*this, arg);
+      try {
+        op(*this, arg);
+      } catch (...) {
+        ReportThrow("operation \"" + std::string(name) + "\"");
+      }
       return true;
     }
   return false;
+}
+
+namespace {
+
+std::string ClassName(const std::type_info& type) {
+  std::string name = type.name();
+#if __has_include(<cxxabi.h>)
+  int status = 0;
+  if (char* plain = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status)) {
+    if (status == 0) name = plain;
+    std::free(plain);
+  }
+#endif
+  for (std::string_view noise : {"(anonymous namespace)::", "ht::"})
+    for (size_t at; (at = name.find(noise)) != std::string::npos;) name.erase(at, noise.size());
+  return name;
+}
+
+}  // namespace
+
+std::string Behaviour::Describe() const {
+  std::string out = ClassName(typeid(*this));
+  if (!owner_) return out;
+  std::string path = owner_->name;
+  for (const GameObject* p = owner_->parent(); p; p = p->parent()) path = p->name + "/" + path;
+  return out + " on \"" + path + "\"";
+}
+
+void Behaviour::ReportThrow(std::string_view what, std::string_view outcome) const {
+  Log::Error(Describe() + ": " + std::string(what) + " threw " + Log::InFlightException() + "; " +
+             std::string(outcome));
+}
+
+bool Behaviour::StartIfDue() {
+  if (started_) return true;
+  if (!awoken_ || !isActiveAndEnabled()) return false;
+  started_ = true;
+  Guarded("Start", [this] { Start(); });
+  return true;
+}
+
+void Behaviour::DeliverTrigger(Trigger kind, Collider2D& other) {
+  if (!started_ && (!StartIfDue() || !isActiveAndEnabled())) return;
+  switch (kind) {
+    case Trigger::Enter:
+      Guarded("OnTriggerEnter2D", [&] { OnTriggerEnter2D(other); });
+      break;
+    case Trigger::Stay:
+      Guarded("OnTriggerStay2D", [&] { OnTriggerStay2D(other); });
+      break;
+    case Trigger::Exit:
+      Guarded("OnTriggerExit2D", [&] { OnTriggerExit2D(other); });
+      break;
+  }
 }
 
 int Behaviour::ArgAsInt(const MessageArg& a) {

@@ -38,7 +38,8 @@ class Behaviour {
   virtual void Awake() {}
   // After Awake, and each time the behaviour becomes enabled on an active object.
   virtual void OnEnable() {}
-  // Once, in the frame phase "first frames", before the first Update.
+  // Once, in the frame phase "first frames", before the first Update; earlier if a contact
+  // or an app event reaches the behaviour first (see StartIfDue).
   virtual void Start() {}
   // Every frame while enabled on an active object.
   virtual void Update() {}
@@ -64,9 +65,36 @@ class Behaviour {
   // Destroyed behaviours stay allocated until their object goes, but count as gone.
   bool IsDestroyed() const { return destroyed_; }
 
-  // Operations callable by name: messages, animation events, buttons, Invoke.
+  // Operations callable by name: messages, animation events, buttons, Invoke. A throw
+  // ends only that call (logged, see Guarded).
   bool HasOperation(std::string_view name) const;
   bool CallOperation(std::string_view name, const MessageArg& arg = {});
+
+  // How the runtime calls into game code: a throw ends only this call. It is logged with
+  // the behaviour's name and `what` ("Update", "a click listener"), and the game goes on,
+  // so one failing service or behaviour never takes the app down.
+  template <class F>
+  void Guarded(std::string_view what, F&& call) {
+    try {
+      call();
+    } catch (...) {
+      ReportThrow(what);
+    }
+  }
+  // Inside a catch block: logs the exception in flight as thrown by this behaviour's `what`.
+  void ReportThrow(std::string_view what, std::string_view outcome = "the game goes on") const;
+  // "EnemyManager on \"Canvas/Popups\"": the class and the object's path, for log lines.
+  std::string Describe() const;
+
+  // Start runs before every other hook but Awake and OnEnable (and OnDisable/OnDestroy of
+  // a behaviour that leaves before its first frame). A hook that reaches a behaviour
+  // ahead of the first-frames phase (an object activated mid-frame meets a collider, the
+  // app pauses between frames) starts it there and then. True once it has started.
+  bool StartIfDue();
+
+  // The contacts phase's way in to the trigger hooks.
+  enum class Trigger { Enter, Stay, Exit };
+  void DeliverTrigger(Trigger kind, Collider2D& other);
 
   RoutineHandle StartCoroutine(Routine routine);
   RoutineHandle StartCoroutine(std::string name, Routine routine);

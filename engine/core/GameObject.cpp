@@ -56,12 +56,12 @@ void GameObject::ActivateBehaviour(Behaviour& b) {
   if (b.destroyed_ || !activeInHierarchy_) return;
   if (!b.awoken_) {
     b.awoken_ = true;
-    b.Awake();
+    b.Guarded("Awake", [&] { b.Awake(); });
     if (!activeInHierarchy_ || b.destroyed_) return;
   }
   if (b.enabled_ && !b.enableCalled_) {
     b.enableCalled_ = true;
-    b.OnEnable();
+    b.Guarded("OnEnable", [&] { b.OnEnable(); });
     if (!b.started_) runtime_->QueueStart(b);
   }
 }
@@ -69,7 +69,7 @@ void GameObject::ActivateBehaviour(Behaviour& b) {
 void GameObject::DeactivateBehaviour(Behaviour& b) {
   if (!b.enableCalled_) return;
   b.enableCalled_ = false;
-  b.OnDisable();
+  b.Guarded("OnDisable", [&] { b.OnDisable(); });
 }
 
 void GameObject::AttachTo(Runtime* runtime, bool awaken) {
@@ -87,7 +87,7 @@ void GameObject::NotifyDestroy() {
     if (b.destroyed_) continue;
     if (wasActive) DeactivateBehaviour(b);
     b.destroyed_ = true;
-    if (b.awoken_) b.OnDestroy();
+    if (b.awoken_) b.Guarded("OnDestroy", [&] { b.OnDestroy(); });
     if (runtime_) {
       runtime_->routines().StopAll(&b);
       runtime_->delayedCalls().Cancel(&b);
@@ -123,9 +123,12 @@ Behaviour& GameObject::AddBehaviour(std::unique_ptr<Behaviour> behaviour) {
 
 bool GameObject::SendMessage(std::string_view operation, const MessageArg& arg) {
   bool handled = false;
-  for (size_t i = 0; i < behaviours_.size(); ++i)
-    if (!behaviours_[i]->destroyed_ && behaviours_[i]->CallOperation(operation, arg))
-      handled = true;
+  // Only active, awake behaviours hear it; checked per receiver, as a handler may
+  // deactivate the object on the way.
+  for (size_t i = 0; i < behaviours_.size() && activeInHierarchy_; ++i) {
+    Behaviour& b = *behaviours_[i];
+    if (b.awoken_ && !b.destroyed_ && b.CallOperation(operation, arg)) handled = true;
+  }
   return handled;
 }
 

@@ -82,7 +82,8 @@ class GameObject {
     for (const auto& c : children_) c->GetComponentsInChildren<T>(out, includeInactive);
   }
 
-  // Calls the named operation on every behaviour that has one; false when none has.
+  // Calls the named operation on every behaviour that has one, if the object is active and
+  // the behaviour awake; false when none answered.
   bool SendMessage(std::string_view operation, const MessageArg& arg = {});
 
   // A deep copy: children, behaviours and their settings; not live, active as the original.

@@ -1,6 +1,9 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <exception>
+
+#include "engine/core/Utf8.h"
 
 namespace ht {
 namespace {
@@ -23,8 +26,12 @@ void Write(const char* level, std::string_view line) {
   LogState& s = State();
   if (!s.enabled) return;
   if (s.lines.size() < kMaxKeptLines) s.lines.emplace_back(line);
-  if (s.echo)
-    std::fprintf(stderr, "[%s] %.*s\n", level, static_cast<int>(line.size()), line.data());
+  // Lines quote outside text (script words, file names): raw control bytes would drive the
+  // terminal.
+  if (s.echo) {
+    const std::string shown = PrintableText(line);
+    std::fprintf(stderr, "[%s] %s\n", level, shown.c_str());
+  }
 }
 
 }  // namespace
@@ -58,6 +65,16 @@ bool Log::Contains(std::string_view text) {
   for (const std::string& l : State().lines)
     if (l.find(text) != std::string::npos) return true;
   return false;
+}
+
+std::string Log::InFlightException() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return std::string("\"") + e.what() + "\"";
+  } catch (...) {
+    return "an exception that is not a std::exception";
+  }
 }
 
 }  // namespace ht

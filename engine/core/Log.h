@@ -25,6 +25,10 @@ class Log {
   static void Clear();
   // True when some kept line contains `text`.
   static bool Contains(std::string_view text);
+
+  // Inside a catch block: what the exception in flight says ("\"what()\"" or a plain note
+  // for exceptions that are not std::exception), for a log line.
+  static std::string InFlightException();
 };
 
 }  // namespace ht

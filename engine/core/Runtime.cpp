@@ -59,19 +59,31 @@ void Runtime::SetPrefs(std::unique_ptr<PreferenceStore> store) {
   if (store) prefs_ = std::move(store);
 }
 
+template <class F>
+void Runtime::Phase(const char* name, F&& run) {
+  // Every call into game code is guarded on its own; this catches what slips past them
+  // (an engine fault), so it ends the phase for this frame, not the app.
+  try {
+    run();
+  } catch (...) {
+    Log::Error(std::string("the ") + name + " phase threw " + Log::InFlightException() +
+               "; the frame goes on");
+  }
+}
+
 void Runtime::Frame() {
   Runtime* outer = g_current;
   g_current = this;
   clock_.Advance();
   input_.BeginFrame();
-  ui_->Step();
+  Phase("interface", [&] { ui_->Step(); });
   RunStarts();
   RunUpdates();
-  routines_.ResumeDue();
-  delayedCalls_.RunDue();
-  physics_->Step();
-  animation_->Step();
-  routines_.ResumeEndOfFrame();
+  Phase("routines", [&] { routines_.ResumeDue(); });
+  Phase("delayed calls", [&] { delayedCalls_.RunDue(); });
+  Phase("contacts", [&] { physics_->Step(); });
+  Phase("animators", [&] { animation_->Step(); });
+  Phase("end of frame", [&] { routines_.ResumeEndOfFrame(); });
   RunDelayedDestroys();
   const bool structureChanged = !destroyQueue_.empty() || sceneLoadPending_;
   FlushDestroyed();
@@ -96,9 +108,8 @@ void Runtime::RunStarts() {
   for (size_t i = 0; i < startQueue_.size(); ++i) {
     Behaviour* b = startQueue_[i];
     if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
-    b->started_ = true;
     startQueue_[i] = nullptr;
-    b->Start();
+    b->StartIfDue();
   }
   // Behaviours that were disabled again keep waiting for their first active frame.
   std::erase_if(startQueue_, [](Behaviour* b) { return !b || b->started_ || b->destroyed_; });
@@ -117,7 +128,7 @@ void Runtime::RunUpdates() {
   // A behaviour destroyed earlier in this loop is still allocated until the structure
   // phase, so the flag check is safe.
   for (Behaviour* b : scratch_)
-    if (b->isActiveAndEnabled()) b->Update();
+    if (b->isActiveAndEnabled()) b->Guarded("Update", [b] { b->Update(); });
 }
 
 GameObject& Runtime::AddRoot(std::unique_ptr<GameObject> object) {
@@ -191,7 +202,7 @@ void Runtime::Destroy(Behaviour& behaviour) {
   GameObject& o = *behaviour.owner_;
   if (behaviour.enableCalled_) o.DeactivateBehaviour(behaviour);
   behaviour.destroyed_ = true;
-  if (behaviour.awoken_) behaviour.OnDestroy();
+  if (behaviour.awoken_) behaviour.Guarded("OnDestroy", [&] { behaviour.OnDestroy(); });
   routines_.StopAll(&behaviour);
   delayedCalls_.Cancel(&behaviour);
   // The object keeps the (flagged) behaviour until its own end; a flagged behaviour gets
@@ -289,8 +300,13 @@ bool Runtime::LoadSceneNow(const std::string& name) {
   UnloadScene();
   sceneName_ = name;
   BeginBatch();
-  const bool ok = sceneBuilder_(*this, name);
-  EndBatch();
+  bool ok = false;
+  try {
+    ok = sceneBuilder_(*this, name);
+  } catch (...) {
+    Log::Error("scene \"" + name + "\": building it threw " + Log::InFlightException());
+  }
+  EndBatch();  // what was built before a throw still awakens, and the batch is closed
   if (!ok) Log::Error("scene \"" + name + "\" could not be loaded");
   return ok;
 }
@@ -329,7 +345,7 @@ GameObject* Runtime::FindWithTag(std::string_view tag) const {
 }
 
 template <class F>
-void Runtime::ForEachLiveBehaviour(F&& f) {
+void Runtime::ForEachLiveBehaviour(const char* hook, F&& f) {
   scratch_.clear();
   std::function<void(GameObject&)> visit = [&](GameObject& o) {
     if (!o.activeInHierarchy_) return;
@@ -339,21 +355,25 @@ void Runtime::ForEachLiveBehaviour(F&& f) {
   };
   for (auto& r : roots_) visit(*r);
   std::vector<Behaviour*> list = scratch_;
+  // Each is checked as its turn comes: an earlier hook may deactivate or destroy it, and
+  // one that has not started yet starts first (or hears nothing if it cannot).
+  auto live = [](const Behaviour& b) { return !b.destroyed_ && b.owner_->activeInHierarchy_; };
   for (Behaviour* b : list)
-    if (!b->destroyed_) f(*b);
+    if (live(*b) && (b->started_ || (b->StartIfDue() && live(*b))))
+      b->Guarded(hook, [&] { f(*b); });
 }
 
 void Runtime::SendAppPause(bool paused) {
   Runtime* outer = g_current;
   g_current = this;
-  ForEachLiveBehaviour([&](Behaviour& b) { b.OnApplicationPause(paused); });
+  ForEachLiveBehaviour("OnApplicationPause", [&](Behaviour& b) { b.OnApplicationPause(paused); });
   g_current = outer;
 }
 
 void Runtime::SendAppQuit() {
   Runtime* outer = g_current;
   g_current = this;
-  ForEachLiveBehaviour([](Behaviour& b) { b.OnApplicationQuit(); });
+  ForEachLiveBehaviour("OnApplicationQuit", [](Behaviour& b) { b.OnApplicationQuit(); });
   g_current = outer;
 }
 

@@ -22,7 +22,8 @@ class UiSystem;
 
 // One running game: the scene's objects, the clocks, routines, input, contacts and
 // animators, stepped by Frame(). Constructing one makes it current; game code reaches it
-// through Runtime::Current() and the static facades (Time, Input, ...).
+// through Runtime::Current() and the static facades (Time, Input, ...). A throw from game
+// code is logged with the behaviour's name and ends only the call it came from.
 class Runtime {
  public:
   // Builds the named scene's objects into the runtime; false if there is no such scene.
@@ -133,6 +134,8 @@ class Runtime {
   bool batchOpen() const { return batchDepth_ > 0; }
 
  private:
+  template <class F>
+  void Phase(const char* name, F&& run);
   void RunStarts();
   void RunUpdates();
   void RunDelayedDestroys();
@@ -142,7 +145,7 @@ class Runtime {
   void CollectBehaviours(GameObject& o, std::vector<Behaviour*>& out);
   GameObject* FindFirst(const std::function<bool(const GameObject&)>& match) const;
   template <class F>
-  void ForEachLiveBehaviour(F&& f);
+  void ForEachLiveBehaviour(const char* hook, F&& f);
 
   Clock clock_;
   InputState input_;

@@ -284,13 +284,13 @@ void Physics2D::Deliver(EventKind kind, const Contact& c, bool sideA, const Coll
     if (inTeardown ? !b.enabled() : !b.isActiveAndEnabled()) continue;
     switch (kind) {
       case EventKind::Enter:
-        b.OnTriggerEnter2D(*other);
+        b.DeliverTrigger(Behaviour::Trigger::Enter, *other);
         break;
       case EventKind::Stay:
-        b.OnTriggerStay2D(*other);
+        b.DeliverTrigger(Behaviour::Trigger::Stay, *other);
         break;
       case EventKind::Exit:
-        b.OnTriggerExit2D(*other);
+        b.DeliverTrigger(Behaviour::Trigger::Exit, *other);
         break;
     }
   }

@@ -45,7 +45,8 @@ void DelayedCalls::RunDue() {
     if (!c.cancelled && c.frame < frame && now + kTimeEpsilon >= c.dueAt)
       due.emplace_back(c.dueAt, c.seq);
   std::sort(due.begin(), due.end());
-  for (const auto& [at, seq] : due) {
+  for (const auto& entry : due) {
+    const uint64_t seq = entry.second;
     auto it =
         std::find_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.seq == seq; });
     if (it == calls_.end() || it->cancelled) continue;  // cancelled by an earlier call

@@ -37,9 +37,11 @@ class Routine {
   };
   using Handle = coro::coroutine_handle<promise_type>;
 
+  // A finished child hands its parent back to the scheduler, which resumes it in the
+  // same step (no handle is returned: the browser's WebAssembly has no tail calls).
   struct FinalAwaiter {
     bool await_ready() const noexcept { return false; }
-    coro::coroutine_handle<> await_suspend(Handle h) noexcept;
+    void await_suspend(Handle h) noexcept;
     void await_resume() const noexcept {}
   };
 
@@ -54,9 +56,10 @@ class Routine {
   Handle Release() { return std::exchange(handle_, {}); }
   bool Valid() const { return static_cast<bool>(handle_); }
 
-  // Awaiting a routine runs it to its end inside the awaiting one.
+  // Awaiting a routine runs it to its end inside the awaiting one: the parent suspends and
+  // the scheduler resumes the child at once, in the same step.
   bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-  coro::coroutine_handle<> await_suspend(Handle parent) noexcept;
+  bool await_suspend(Handle parent) noexcept;
   void await_resume() const noexcept {}
 
  private:
@@ -83,6 +86,7 @@ struct RoutineRecord {
   int64_t waitFrame = 0;  // frame in which the wait began
   std::function<bool()> until;
   bool running = false;
+  bool handOver = false;  // `leaf` changed to a child or back to its parent: resume it now
   bool done = false;
   bool stopRequested = false;
 };

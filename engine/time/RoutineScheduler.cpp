@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
 #include "engine/time/Clock.h"
 
@@ -27,31 +28,42 @@ Routine::~Routine() {
   if (handle_) handle_.destroy();
 }
 
-coro::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+bool Routine::await_suspend(Handle parent) noexcept {
+  RoutineRecord* record = parent.promise().record;
+  if (!record) {
+    // Only the scheduler resumes routines, so this is a routine awaited outside one.
+    Log::Error("a timed routine was awaited outside a started routine; it is skipped");
+    return false;
+  }
   promise_type& child = handle_.promise();
-  child.record = parent.promise().record;
+  child.record = record;
   child.continuation = parent;
-  if (child.record) child.record->leaf = handle_;
-  return handle_;
+  record->leaf = handle_;
+  record->handOver = true;
+  return true;
 }
 
 Routine::FinalAwaiter Routine::promise_type::final_suspend() noexcept {
   return {};
 }
 
-coro::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+void Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
   promise_type& p = h.promise();
+  if (!p.record) return;
   // A child that threw ends the whole routine: its parent does not go on.
-  if (p.continuation && !(p.record && p.record->done)) {
-    if (p.record) p.record->leaf = p.continuation;
-    return p.continuation;
+  if (p.continuation && !p.record->done) {
+    p.record->leaf = p.continuation;
+    p.record->handOver = true;
+    return;
   }
-  if (p.record) p.record->done = true;
-  return coro::noop_coroutine();
+  p.record->done = true;
 }
 
 void Routine::promise_type::unhandled_exception() noexcept {
-  Log::Error("a timed routine threw an exception; it is stopped");
+  if (record && record->owner)
+    record->owner->ReportThrow("a timed routine", "it is stopped");
+  else
+    Log::Error("a timed routine threw " + Log::InFlightException() + "; it is stopped");
   if (record) record->done = true;
 }
 
@@ -93,8 +105,13 @@ void RoutineScheduler::Run(RoutineRecord& record) {
   RoutineScheduler* previous = g_current;
   g_current = this;
   record.running = true;
-  record.wait = WaitKind::None;
-  record.leaf.resume();
+  // One step of the routine, across the hand-overs between awaited routines; a stop
+  // asked for during the step takes effect at the next of them.
+  do {
+    record.handOver = false;
+    record.wait = WaitKind::None;
+    record.leaf.resume();
+  } while (record.handOver && !record.done && !record.stopRequested);
   record.running = false;
   g_current = previous;
   if (record.done || record.stopRequested) Finish(record);
@@ -135,7 +152,19 @@ void RoutineScheduler::ResumeDue() {
   const size_t count = records_.size();
   for (size_t i = 0; i < count; ++i) {
     RoutineRecord& r = *records_[i];
-    if (!r.done && Due(r)) Run(r);
+    if (r.done) continue;
+    bool due = false;
+    try {
+      due = Due(r);  // a WaitUntil condition is game code
+    } catch (...) {
+      if (r.owner)
+        r.owner->ReportThrow("a timed routine's wait condition", "the routine is stopped");
+      else
+        Log::Error("a routine's wait condition threw " + Log::InFlightException());
+      Finish(r);
+      continue;
+    }
+    if (due) Run(r);
   }
   Compact();
 }

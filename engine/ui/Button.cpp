@@ -56,7 +56,7 @@ void Button::Click() {
     for (const UiCall& call : onClick) call.Invoke(*rt);
   // A listener may add or clear listeners.
   const std::vector<std::function<void()>> listeners = listeners_;
-  for (const auto& l : listeners) l();
+  for (const auto& l : listeners) Guarded("a click listener", l);
 }
 
 void Button::SetPointer(bool held, bool over) {

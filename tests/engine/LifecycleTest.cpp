@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Singleton.h"
+#include "engine/physics/BoxCollider2D.h"
 
 namespace ht {
 namespace {
@@ -26,6 +27,7 @@ class Recorder : public BehaviourOf<Recorder> {
   void OnDisable() override { g_events.push_back(id + ".OnDisable"); }
   void OnDestroy() override { g_events.push_back(id + ".OnDestroy"); }
   void OnApplicationPause(bool p) override { g_events.push_back(id + (p ? ".Pause" : ".Resume")); }
+  void OnTriggerEnter2D(Collider2D&) override { g_events.push_back(id + ".Enter"); }
   void Ping() { g_events.push_back(id + ".Ping"); }
   void Take(int v) { g_events.push_back(id + ".Take" + std::to_string(v)); }
 };
@@ -152,10 +154,14 @@ TEST_F(LifecycleTest, AppPauseReachesLiveBehaviours) {
   GameObject& off = rt.CreateObject("B");
   off.AddComponent<Recorder>("b");
   off.SetActive(false);
+  GameObject& disabled = rt.CreateObject("C");
+  disabled.AddComponent<Recorder>("c").SetEnabled(false);
   g_events.clear();
   rt.SendAppPause(true);
   rt.SendAppPause(false);
-  EXPECT_EQ(g_events, (std::vector<std::string>{"a.Pause", "a.Resume"}));
+  // No frame has run: "a" starts before it hears the pause; "c" cannot start, so it
+  // hears nothing.
+  EXPECT_EQ(g_events, (std::vector<std::string>{"a.Start", "a.Pause", "a.Resume"}));
 }
 
 }  // namespace
@@ -180,6 +186,115 @@ TEST_F(LifecycleTest, BackToBackSceneLoadsWithUnstartedBehaviours) {
   EXPECT_EQ(g_events, (std::vector<std::string>{"keep.Start", "Two.Start", "keep.Update",
                                                 "Two.Update", "keep.OnDisable", "keep.OnDestroy"}));
   EXPECT_EQ(rt.Find("One"), nullptr);
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+// Sends a message from its Awake, before the behaviours after it on the object awoke.
+class EarlySender : public BehaviourOf<EarlySender> {
+ public:
+  void Awake() override { gameObject().SendMessage("Ping"); }
+};
+
+// Answers a message by switching its own object off.
+class SwitchOff : public BehaviourOf<SwitchOff> {
+ public:
+  SwitchOff() { Expose("Ping", &SwitchOff::Ping); }
+  void Ping() {
+    g_events.push_back("off.Ping");
+    gameObject().SetActive(false);
+  }
+};
+
+TEST_F(LifecycleTest, MessagesReachOnlyActiveAwakeBehaviours) {
+  auto inactive = std::make_unique<GameObject>("Inactive");
+  inactive->AddComponent<Recorder>("never");
+  inactive->SetActive(false);
+  GameObject& neverAwoken = rt.AddRoot(std::move(inactive));
+
+  GameObject& wentOff = rt.CreateObject("WentOff");
+  wentOff.AddComponent<Recorder>("wentOff");
+  wentOff.SetActive(false);
+
+  GameObject& destroyed = rt.CreateObject("Destroyed");
+  rt.Destroy(destroyed.AddComponent<Recorder>("destroyed"));
+
+  GameObject& order = rt.CreateObject("Order");
+  order.AddComponent<SwitchOff>();
+  order.AddComponent<Recorder>("afterOff");
+
+  g_events.clear();
+  EXPECT_FALSE(neverAwoken.SendMessage("Ping")) << "an object that never awoke";
+  EXPECT_FALSE(wentOff.SendMessage("Ping")) << "an object switched off";
+  EXPECT_FALSE(destroyed.SendMessage("Ping")) << "a destroyed behaviour";
+  EXPECT_TRUE(order.SendMessage("Ping"));
+  EXPECT_EQ(g_events, (std::vector<std::string>{"off.Ping", "afterOff.OnDisable"}))
+      << "the object went inactive on the way: the rest hear nothing";
+
+  g_events.clear();
+  GameObject& early = rt.CreateObject("Early");
+  early.AddComponent<Recorder>("before");
+  early.AddComponent<EarlySender>();
+  early.AddComponent<Recorder>("after");
+  EXPECT_EQ(g_events, (std::vector<std::string>{"before.Awake", "before.OnEnable", "before.Ping",
+                                                "after.Awake", "after.OnEnable"}));
+}
+
+// Switches `target` on from a routine: the spawner's way of bringing a zombie in.
+class Spawner : public BehaviourOf<Spawner> {
+ public:
+  GameObject* target = nullptr;
+  Routine Spawn() {
+    co_await NextFrame();
+    g_events.push_back("spawn");
+    target->SetActive(true);
+  }
+};
+
+// Starts by switching its own object off again.
+class LeaveOnStart : public BehaviourOf<LeaveOnStart> {
+ public:
+  void Start() override {
+    g_events.push_back("leave.Start");
+    gameObject().SetActive(false);
+  }
+  void OnTriggerEnter2D(Collider2D&) override { g_events.push_back("leave.Enter"); }
+};
+
+TEST_F(LifecycleTest, AnObjectActivatedMidFrameStartsBeforeItsFirstContact) {
+  GameObject& bound = rt.CreateObject("Bound");
+  bound.AddComponent<BoxCollider2D>();
+  // Made inactive, as the spawner's pool is: no hook has run yet.
+  auto zombieTemplate = std::make_unique<GameObject>("Zombie");
+  zombieTemplate->AddComponent<BoxCollider2D>();
+  zombieTemplate->AddComponent<Recorder>("z");
+  zombieTemplate->SetActive(false);
+  GameObject& zombie = rt.Instantiate(*zombieTemplate);
+  auto leaverTemplate = std::make_unique<GameObject>("Leaver");
+  leaverTemplate->AddComponent<BoxCollider2D>();
+  leaverTemplate->AddComponent<LeaveOnStart>();
+  leaverTemplate->SetActive(false);
+  GameObject& leaver = rt.Instantiate(*leaverTemplate);
+
+  Spawner& spawner = rt.CreateObject("Spawner").AddComponent<Spawner>();
+  spawner.target = &zombie;
+  spawner.StartCoroutine(spawner.Spawn());
+  Spawner& second = rt.CreateObject("Spawner2").AddComponent<Spawner>();
+  second.target = &leaver;
+  second.StartCoroutine(second.Spawn());
+  g_events.clear();
+
+  rt.Frame();  // routines switch both on; contacts come in the same frame
+  EXPECT_EQ(g_events, (std::vector<std::string>{"spawn", "z.Awake", "z.OnEnable", "spawn",
+                                                "z.Start", "z.Enter", "leave.Start"}))
+      << "Start comes before the contact; one that leaves in Start hears nothing";
+  g_events.clear();
+  rt.Frame();
+  EXPECT_EQ(g_events, (std::vector<std::string>{"z.Update"})) << "Start ran once";
 }
 
 }  // namespace

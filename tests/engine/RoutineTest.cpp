@@ -41,6 +41,33 @@ class Timer : public BehaviourOf<Timer> {
     co_await Inner();
     frames.push_back(-1);
   }
+  Routine Instant() {
+    frames.push_back(Time::frameCount());
+    co_return;
+  }
+  Routine HandOvers() {
+    co_await Instant();
+    frames.push_back(Time::frameCount());
+    co_await Inner();
+    frames.push_back(Time::frameCount());
+  }
+  Routine Nest(int depth) {
+    if (depth > 0)
+      co_await Nest(depth - 1);
+    else
+      co_await NextFrame();
+    ++unwound;
+  }
+  Routine StopsItself() {
+    StopCoroutine("self");
+    frames.push_back(Time::frameCount());
+    co_return;
+  }
+  Routine Stopped() {
+    co_await StopsItself();
+    frames.push_back(-1);
+  }
+  int unwound = 0;
   void Fire() { fired.push_back(Time::frameCount()); }
   void Again() {
     fired.push_back(Time::frameCount());
@@ -119,6 +146,28 @@ TEST_F(RoutineTest, NestedRoutinesRunInsideTheirParent) {
   t.StartCoroutine(t.Outer());
   rt.RunFrames(100);
   EXPECT_EQ(t.frames, (std::vector<int64_t>{30, 60, -1}));
+}
+
+TEST_F(RoutineTest, AwaitedRoutinesHandOverWithinTheSameStep) {
+  Timer& t = Make();
+  t.StartCoroutine(t.HandOvers());
+  EXPECT_EQ(t.frames, (std::vector<int64_t>{0, 0})) << "an instant child: the parent goes on";
+  rt.RunFrames(40);
+  EXPECT_EQ(t.frames, (std::vector<int64_t>{0, 0, 30, 30}))
+      << "the parent goes on in the frame its child ends";
+
+  // Each hand-over returns to the scheduler, so nesting depth costs no stack.
+  constexpr int kDepth = 100000;
+  t.StartCoroutine(t.Nest(kDepth));
+  EXPECT_EQ(t.unwound, 0);
+  rt.Frame();
+  EXPECT_EQ(t.unwound, kDepth + 1);
+
+  t.frames.clear();
+  t.StartCoroutine("self", t.Stopped());
+  rt.RunFrames(2);
+  EXPECT_EQ(t.frames, (std::vector<int64_t>{41})) << "stopped: the parent does not go on";
+  EXPECT_EQ(rt.routines().Count(), 0u);
 }
 
 TEST_F(RoutineTest, DestroyingTheOwnerEndsItsRoutinesAndCalls) {
