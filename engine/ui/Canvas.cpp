@@ -105,9 +105,14 @@ void Canvas::BeginDraw(DrawContext& ctx) {
   scope.worldToScreen = worldToScreen_;
   scope.scaleFactor = scaleFactor_;
   ctx.PushCanvas(scope);
+  // The interface stays inside the view; only the world runs on into the letterbox.
+  const PixelRect& v = ctx.view().viewport;
+  ctx.PushClip({static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.x + v.width),
+                static_cast<float>(v.y + v.height)});
 }
 
 void Canvas::EndDraw(DrawContext& ctx) {
+  ctx.PopClip();
   ctx.PopCanvas();
 }
 

@@ -91,6 +91,7 @@ void Image::Draw(DrawContext& ctx) {
       sz.y = h;
     }
   }
+  m = ImageMesh::PixelSnapped(m, mn, sz);
   ctx.BeginMesh(info ? info->id : -1);
   if (type == Type::Sliced && info) {
     const ImageMesh::Edges local = {border.left * borderScale, border.bottom * borderScale,

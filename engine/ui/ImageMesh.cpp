@@ -18,7 +18,30 @@ uint32_t Vertex(DrawContext& ctx, const Affine2& m, Vec2 min, Vec2 size, Frac f,
   return ctx.AddVertex(m.Apply({min.x + f.x * size.x, min.y + f.y * size.y}), c, {f.x, 1 - f.y});
 }
 
+// Moves and stretches one axis so that the box's ends `lo` and `hi` (screen) land on
+// whole pixels: the new scale and offset for that axis.
+void SnapAxis(float scale, float offset, float lo, float hi, float& newScale, float& newOffset) {
+  const float from0 = scale * lo + offset, from1 = scale * hi + offset;
+  const float to0 = std::round(from0), to1 = std::round(from1);
+  newScale = (to1 - to0) / (hi - lo);
+  newOffset = to0 - newScale * lo;
+}
+
 }  // namespace
+
+Affine2 ImageMesh::PixelSnapped(const Affine2& m, Vec2 min, Vec2 size) {
+  // Only boxes that stay upright and at least a pixel across; the rest as they come.
+  constexpr float kUpright = 1e-4f;
+  if (std::fabs(m.b) > kUpright * std::fabs(m.a) || std::fabs(m.c) > kUpright * std::fabs(m.d) ||
+      size.x <= 0 || size.y <= 0)
+    return m;
+  if (std::fabs(m.a * size.x) < 1 || std::fabs(m.d * size.y) < 1) return m;
+  Affine2 out = m;
+  out.b = out.c = 0;
+  SnapAxis(m.a, m.tx, min.x, min.x + size.x, out.a, out.tx);
+  SnapAxis(m.d, m.ty, min.y, min.y + size.y, out.d, out.ty);
+  return out;
+}
 
 void ImageMesh::Simple(DrawContext& ctx, const Affine2& m, Vec2 min, Vec2 size, Color color) {
   const Vec2 corners[4] = {m.Apply(min), m.Apply({min.x + size.x, min.y}),

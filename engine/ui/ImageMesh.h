@@ -15,6 +15,12 @@ struct ImageMesh {
     float left = 0, bottom = 0, right = 0, top = 0;
   };
 
+  // `toScreen` changed so that an upright box's edges fall on whole screen pixels, as the
+  // platform draws plain rectangles. An image and a fill drawn over it then cover the same
+  // pixels, and the fill's texture cuts it to the image's shape; rotated or skewed boxes
+  // are left as they are.
+  static Affine2 PixelSnapped(const Affine2& toScreen, Vec2 min, Vec2 size);
+
   static void Simple(DrawContext& ctx, const Affine2& toScreen, Vec2 min, Vec2 size, Color color);
   // Nine pieces: corners keep their size, edges stretch one way, the middle both ways.
   // `border` in local units, `uvBorder` in texture units; borders wider than the box
