@@ -298,30 +298,35 @@ X worldUnlocked worldUnlocked lowpass 7000 pad 0 0.3 reverb 40 50 60
 OUT worldUnlocked
 
 # ---------------------------------------------------------------- zombies
-# Four squishy kills.
+# Four squishy kills, heard on almost every touch: each is a short wet splat (band-
+# passed noise with a body that lasts), a falling "blorp" and a pop, over within a
+# quarter second so quick kills do not pile up.
 L kPop1 synth 0.04 sine 900-200 fade 0 0.04 0.03
-L kBlorp1 synth 0.28 sine 420-90 tremolo 28 60 fade l 0.002 0.28 0.25
-L kGoo1 synth 0.25 brownnoise lowpass 1800 fade l 0.002 0.25 0.23
-MIX zombieKilled kPop1@0.6 kBlorp1 kGoo1@0.8
+L kBlorp1 synth 0.2 sine 420-90 tremolo 28 60 fade t 0.002 0.2 0.16
+L kSplat1 synth 0.16 whitenoise bandpass 1100 1.2q lowpass 4500 fade p 0.001 0.16 0.14
+L kGoo1 synth 0.22 brownnoise lowpass 1800 fade t 0.002 0.22 0.2
+MIX zombieKilled kPop1@0.6 kBlorp1 kSplat1@0.8 kGoo1@0.6
 X zombieKilled zombieKilled overdrive 6
 OUT zombieKilled
 
-L kBlorp2 synth 0.36 sine 300-70 tremolo 22 80 fade l 0.002 0.36 0.33
-L kGoo2 synth 0.3 brownnoise lowpass 1200 fade l 0.002 0.3 0.28
-MIX zombieKilled2 kPop1@0.5 kBlorp2 kGoo2@0.8
+L kBlorp2 synth 0.25 sine 300-70 tremolo 22 80 fade t 0.002 0.25 0.2
+L kSplat2 synth 0.18 whitenoise bandpass 700 1q lowpass 4500 fade p 0.001 0.18 0.16
+L kGoo2 synth 0.25 brownnoise lowpass 1200 fade t 0.002 0.25 0.22
+MIX zombieKilled2 kPop1@0.5 kBlorp2 kSplat2@0.8 kGoo2@0.6
 X zombieKilled2 zombieKilled2 overdrive 8
 OUT zombieKilled2
 
 L kPop3 synth 0.05 sine 1300-300 fade 0 0.05 0.04
-L kBlorp3 synth 0.22 sine 600-120 tremolo 35 60 fade l 0.002 0.22 0.2
-L kSplat3 synth 0.2 whitenoise bandpass 900 1q fade l 0.002 0.2 0.19
-MIX zombieKilled3 kPop3@0.6 kBlorp3 kSplat3@0.7
+L kBlorp3 synth 0.18 sine 600-120 tremolo 35 60 fade t 0.002 0.18 0.15
+L kSplat3 synth 0.2 whitenoise bandpass 900 1q lowpass 4500 fade p 0.002 0.2 0.18
+MIX zombieKilled3 kPop3@0.6 kBlorp3 kSplat3@0.9
 OUT zombieKilled3
 
-L kBlorp4a synth 0.13 sine 520-160 fade l 0.002 0.13 0.12
-L kBlorp4b synth 0.22 sine 360-80 tremolo 30 70 fade l 0.002 0.22 0.2
-L kGoo4 synth 0.3 brownnoise lowpass 1500 fade l 0.002 0.3 0.28
-MIX zombieKilled4 kBlorp4a kBlorp4b+0.1 kGoo4@0.7
+L kBlorp4a synth 0.12 sine 520-160 fade t 0.002 0.12 0.1
+L kBlorp4b synth 0.16 sine 360-80 tremolo 30 70 fade t 0.005 0.16 0.13
+L kSplat4 synth 0.22 whitenoise bandpass 1400 1.5q lowpass 4500 tremolo 40 60 fade p 0.001 0.22 0.2
+L kGoo4 synth 0.26 brownnoise lowpass 1500 fade t 0.002 0.26 0.24
+MIX zombieKilled4 kBlorp4a kBlorp4b+0.08 kSplat4@0.7 kGoo4@0.6
 X zombieKilled4 zombieKilled4 overdrive 5
 OUT zombieKilled4
 
@@ -353,9 +358,11 @@ VOICE zombieTalking7 1.0 112-84 400 900
 X zombieTalking7 zombieTalking7 echo 0.8 0.6 24 0.45 bandpass 900 0.7q
 OUT zombieTalking7
 
-L zt8a synth 0.7 triangle 230-290 tremolo 5 40 fade h 0.15 0.7 0
-L zt8b synth 0.7 triangle 290-200 tremolo 5 40 fade h 0 0.7 0.4
-CAT zt8 zt8a zt8b
+# The rise and the fall overlap by 60 ms and cross-fade: butted together, the jump
+# in level and phase where they met was a click in the middle of the moan.
+L zt8a synth 0.73 triangle 230-290 tremolo 5 40 fade h 0.15 0.73 0.06
+L zt8b synth 0.7 triangle 290-200 tremolo 5 40 fade h 0.06 0.7 0.4
+MIX zt8 zt8a zt8b+0.67
 X zt8 zt8 lowpass 1200 chorus 0.7 0.9 55 0.4 0.25 2 -t pad 0 0.3 reverb 70 40 90
 X zombieTalking8 zt8 trim 0 1.6
 OUT zombieTalking8
@@ -466,13 +473,15 @@ OUT bombLaunched
 # ---------------------------------------------------------------- loops
 # Each loop is drawn a little longer than it plays and then folded into a
 # seamless cycle by LOOP.
+# The brown-noise rumbles are high-passed: their sub-bass, which no phone
+# plays, pushed the waveform off centre and took the headroom from what is heard.
 L lzBuzz synth 1.3 sawtooth 110 synth 1.3 square mix 221 tremolo 20 30 lowpass 3000
 L lzWhine synth 1.3 sine 1320 tremolo 7 30
 MIX lzRaw lzBuzz lzWhine@0.25
 LOOP laserActivated lzRaw 1.0 0.3
 OUT laserActivated
 
-L ftRoar synth 1.8 brownnoise lowpass 700
+L ftRoar synth 1.8 brownnoise highpass 60 lowpass 700
 L ftHiss synth 1.8 pinknoise bandpass 1500 1q
 L ftCrack synth 0.012 whitenoise highpass 2000 fade 0 0.012 0.01
 MIX ftRaw ftRoar ftHiss@0.35 ftCrack@0.8+0.11 ftCrack@0.6+0.29 ftCrack@0.9+0.52 ftCrack@0.5+0.67 \
@@ -494,7 +503,7 @@ X lvRaw lvRaw chorus 0.7 0.9 55 0.4 0.25 2 -t
 LOOP levitatingZombieMoving lvRaw 2.0 0.4
 OUT levitatingZombieMoving
 
-L skRumble synth 2.3 brownnoise lowpass 250
+L skRumble synth 2.3 brownnoise highpass 50 lowpass 250
 L skBearing synth 2.3 pinknoise bandpass 900 2q tremolo 16 60
 L skClack synth 0.03 whitenoise lowpass 1500 fade 0 0.03 0.025
 MIX skRaw skRumble skBearing@0.3 skClack@0.9+0.05 skClack@0.9+0.55 skClack@0.9+1.05 skClack@0.9+1.55 skClack@0.9+2.05
