@@ -8,6 +8,9 @@ namespace ht {
 struct LaunchRequest {
   int world = 0;  // 1..3
   int level = 0;  // 1..20
+  // --quick-start: play begins at once, as the power-ups popup's play button would begin it
+  // with no power-up bought.
+  bool quickStart = false;
 };
 
 }  // namespace ht

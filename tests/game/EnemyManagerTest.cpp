@@ -116,8 +116,13 @@ TEST(GameScene, HoldsEveryObjectAndTemplateTheWavesUse) {
   EXPECT_NE(manager.speedBoost, nullptr);
   ASSERT_NE(manager.portal, nullptr);
   EXPECT_NE(manager.portal->GetComponent<Portal>(), nullptr);
-  // Only the reminder log line: no unknown component, setting, template or path.
-  EXPECT_EQ(Log::Lines(), std::vector<std::string>{"TREBA DA CANCELUJE NOTIFIKACIJE"});
+  // Only the reminder and the event service's log lines: no unknown component, setting,
+  // template or path.
+  std::vector<std::string> lines = Log::Lines();
+  std::erase_if(lines, [](const std::string& l) {
+    return l == "YES IT INITIALIZED" || l == "IS NOT INITIALIZED";
+  });
+  EXPECT_EQ(lines, std::vector<std::string>{"TREBA DA CANCELUJE NOTIFIKACIJE"});
 }
 
 TEST(GameScene, ShippedLevelLoadsAndCanBeWon) {

@@ -1,0 +1,91 @@
+#include "game/GameReport.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/scene/JsonWriter.h"
+#include "engine/scene/RunReport.h"
+#include "game/enemies/Coin.h"
+#include "game/enemies/Enemy.h"
+#include "game/levels/EnemyManager.h"
+#include "game/player/Player.h"
+#include "game/state/GlobalVariables.h"
+#include "game/ui/game/CanvasButtons.h"
+
+namespace ht {
+namespace {
+
+const char* Outcome(const Player* player, const EnemyManager& manager) {
+  if (player && player->gameOverCalled) return "lost";
+  if (manager.levelCompletedCalled) return "won";
+  return "running";
+}
+
+void WriteZombies(JsonWriter& json, const EnemyManager& manager) {
+  json.Key("zombies");
+  json.BeginArray();
+  for (const GameObject* zombie : manager.spawnedEnemies) {
+    if (!zombie->activeInHierarchy()) continue;
+    const Enemy* enemy = zombie->GetComponent<Enemy>();
+    // A zombie already killed is only playing its death.
+    if (!enemy || enemy->enemyDestroyed) continue;
+    const Vec3 at = zombie->transform().position();
+    json.BeginObject();
+    json.Field("kind", Enemy::TypeName(enemy->enemyType));
+    json.Field("x", at.x);
+    json.Field("y", at.y);
+    json.Field("health", enemy->health);
+    json.Field("shielded", enemy->shieldOn);
+    json.Field("indestructible", enemy->indestructible);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void WriteCoins(JsonWriter& json, const Runtime& runtime) {
+  json.Key("coins");
+  json.BeginArray();
+  for (const Coin* coin : runtime.FindObjectsOfType<Coin>()) {
+    // A coin being picked up is no longer on the field.
+    const Collider2D* collider = coin->gameObject().GetComponent<Collider2D>();
+    if (collider && !collider->enabled()) continue;
+    const Vec3 at = coin->transform().position();
+    json.BeginObject();
+    json.Field("x", at.x);
+    json.Field("y", at.y);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void WriteGame(JsonWriter& json) {
+  Runtime* runtime = Runtime::CurrentOrNull();
+  EnemyManager* manager = runtime ? EnemyManager::Instance() : nullptr;
+  if (!manager) {
+    json.Null();
+    return;
+  }
+  const Player* player = Player::Instance();
+  json.BeginObject();
+  json.Field("lives", player ? player->lives : 0);
+  json.Field("money", GlobalVariables::money);
+  json.Field("wave", manager->currentWave > 0 ? manager->currentWave - 1 : 0);
+  json.Field("spawned", manager->numberOfSpawnedEnemies);
+  json.Field("slain", manager->numberOfSlainEnemies);
+  json.Field("kills", player ? player->kills : 0);
+  json.Field("outcome", Outcome(player, *manager));
+  const CanvasButtons* screens = CanvasButtons::Instance();
+  json.Field("stars", screens ? screens->CompletedStars() : 0);
+  json.Field("screen", screens ? screens->OpenScreenName() : "play");
+  WriteZombies(json, *manager);
+  WriteCoins(json, *runtime);
+  json.EndObject();
+}
+
+}  // namespace
+
+void RegisterGameReport() {
+  RunReport::Add("game", WriteGame);
+}
+
+}  // namespace ht

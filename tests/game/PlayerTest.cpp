@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Text.h"
+#include "game/state/GlobalVariables.h"
+#include "tests/game/FieldScenario.h"
+
+namespace ht {
+namespace {
+
+using test::CallProbe;
+using test::FieldScenario;
+
+bool TapEffectPlaying(FieldScenario& field) {
+  GameObject* effect = field.game.Find("TouchEffect");
+  const ParticleSystem* particles = effect ? effect->GetComponent<ParticleSystem>() : nullptr;
+  return particles && particles->isPlaying();
+}
+
+std::string LivesLabel(FieldScenario& field) {
+  const Text* label = field.game.Get<Text>("Canvas/Header/LivesHolder/LivesNumber");
+  return label ? label->text : "(no label)";
+}
+
+TEST(PlayerTest, ADownwardDragNeverBecomesASwipe) {
+  FieldScenario field;
+  field.Down({0, 6});
+  for (int i = 1; i <= 40; ++i) {
+    field.Move({0, 6 - 0.3f * i});
+    ASSERT_FALSE(field.player().swiped) << "step " << i;
+  }
+  EXPECT_LT(field.player().swipingDistanceY, -0.25f);
+  field.Up({0, -6});
+  EXPECT_FALSE(field.player().canKill);
+  EXPECT_EQ(field.player().swipingDistanceY, 0);
+}
+
+TEST(PlayerTest, SlowTravelCountsAsASwipeOnlyWithinTheFlickTime) {
+  struct Case {
+    const char* what;
+    Vec2 step;  // per frame, below the per-frame threshold
+    int steps;
+    int waitFrames;  // held still before moving
+    bool swiped;
+  };
+  const Case cases[] = {
+      {"0.72 sideways at once", {0.04f, 0}, 18, 0, true},
+      {"0.72 to the left", {-0.04f, 0}, 18, 0, true},
+      {"0.68 sideways", {0.04f, 0}, 17, 0, false},
+      {"0.72 sideways after 0.8 s", {0.04f, 0}, 18, 48, false},
+      {"1.04 upwards at once", {0, 0.04f}, 26, 0, true},
+      {"0.96 upwards", {0, 0.04f}, 24, 0, false},
+  };
+  for (const Case& c : cases) {
+    FieldScenario field;
+    const Vec2 start{0, 0};
+    field.Down(start);
+    for (int f = 0; f < c.waitFrames; ++f) field.Move(start);
+    for (int i = 1; i <= c.steps; ++i) field.Move(start + c.step * static_cast<float>(i));
+    EXPECT_EQ(field.player().swiped, c.swiped) << c.what;
+    GameObject* trail = field.game.Find("Player/RegularTrail");
+    EXPECT_EQ(trail->activeSelf(), c.swiped) << c.what << ": the trail shows while swiping";
+  }
+}
+
+TEST(PlayerTest, TheTapEffectNeedsAQuickReleaseNearTheStart) {
+  struct Case {
+    const char* what;
+    int holdFrames;
+    Vec2 releaseAt;
+    bool effect;
+  };
+  const Case cases[] = {
+      {"a quick tap", 0, {0, 0}, true},
+      {"released 0.5 away", 0, {0.5f, -0.5f}, true},
+      {"released 0.6 away", 0, {0.6f, 0}, false},
+      {"held 0.25 s", 15, {0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    FieldScenario field;
+    field.Down({0, 0});
+    for (int f = 0; f < c.holdFrames; ++f) field.Move({0, 0});
+    if (c.releaseAt.x != 0 || c.releaseAt.y != 0) field.Move(c.releaseAt);
+    field.Up(c.releaseAt);
+    EXPECT_EQ(TapEffectPlaying(field), c.effect) << c.what;
+  }
+}
+
+TEST(PlayerTest, TheLastLifeStopsPlayAtOnceAndEndsTheLevelHalfASecondLater) {
+  FieldScenario field;
+  field.player().lives = 1;
+  field.player().LoseLife();
+  EXPECT_EQ(field.player().lives, 0);
+  EXPECT_FALSE(Player::playingActive);
+  field.game.Seconds(0.45);
+  EXPECT_FALSE(field.player().gameOverCalled);
+  field.game.Seconds(0.1);
+  EXPECT_TRUE(field.player().gameOverCalled);
+  EXPECT_EQ(Time::timeScale(), 0);
+  field.player().LoseLife();
+  EXPECT_EQ(field.player().lives, 0) << "never below 0";
+  EXPECT_EQ(LivesLabel(field), "0") << "the heart's animation wrote the new number";
+}
+
+TEST(PlayerTest, TheLivesLabelShowsThreeOrFiveWithExtraLives) {
+  for (const bool extra : {false, true}) {
+    FieldScenario field;
+    GlobalVariables::extraLivesBought = extra;
+    field.player().SetPowerUps();
+    EXPECT_EQ(LivesLabel(field), extra ? "5" : "3");
+    GlobalVariables::extraLivesBought = false;
+  }
+}
+
+TEST(PlayerTest, ATapTellsTheObjectUnderTheFingerByItsTag) {
+  struct Case {
+    const char* name;
+    const char* tag;
+    bool fireTouch;
+    bool clicked, spiked;
+  };
+  const Case cases[] = {
+      {"Zombie", "Enemy", false, true, false},   {"Zombie", "Enemy", true, false, false},
+      {"Kid", "Friend", true, true, false},      {"Rock", "Obstacle", true, true, false},
+      {"Spikes", "Obstacle", false, true, true}, {"Sign", "Untagged", false, false, false},
+  };
+  for (const Case& c : cases) {
+    FieldScenario field;
+    GlobalVariables::fireTouchBought = c.fireTouch;
+    GameObject& o = field.game.runtime().CreateObject(c.name);
+    o.tag = c.tag;
+    o.transform().SetPosition({1, 1, 0});
+    o.AddComponent<CircleCollider2D>().radius = 0.5f;
+    CallProbe& clicked = o.AddComponent<CallProbe>("ClickedMouseDown");
+    CallProbe& spiked = o.AddComponent<CallProbe>("HandleSpike");
+    field.Tap({1.2f, 0.9f});
+    EXPECT_EQ(clicked.count(), c.clicked ? 1 : 0) << c.name << " " << c.fireTouch;
+    EXPECT_EQ(spiked.count(), c.spiked ? 1 : 0) << c.name;
+    GlobalVariables::fireTouchBought = false;
+  }
+}
+
+TEST(PlayerTest, OutsidePlayOnlyCoinsCanBeTappedAndNotWhilePaused) {
+  for (const float timeScale : {1.0f, 0.0f}) {
+    FieldScenario field(FieldScenario::Options{.playing = false});
+    field.PlaceObject("Coin", {0, 0});
+    Enemy& zombie = field.Place("ZombieRegular", {2.7f, 2});
+    field.game.Frames(1);
+    Time::SetTimeScale(timeScale);
+    field.Tap({0, 0});
+    field.Tap(field.Position(zombie));
+    EXPECT_EQ(CoinsBag::numberOfCollectedCoins, timeScale == 0 ? 0 : 1) << timeScale;
+    EXPECT_FALSE(zombie.enemyDestroyed);
+    Time::SetTimeScale(1);
+  }
+}
+
+}  // namespace
+}  // namespace ht
