@@ -26,7 +26,7 @@ constexpr VerbInfo kVerbs[] = {
     {"down", Verb::Down, 1},   {"move", Verb::Move, 1},     {"up", Verb::Up, 1},
     {"tap", Verb::Tap, 1},     {"swipe", Verb::Swipe, 2},   {"back", Verb::Back, 0},
     {"pause", Verb::Pause, 0}, {"resume", Verb::Resume, 0}, {"quit", Verb::Quit, 0},
-    {"scene", Verb::Scene, 0},
+    {"scene", Verb::Scene, 0}, {"button", Verb::Button, 0},
 };
 
 bool Number(std::string_view s, double& out) {
@@ -42,6 +42,8 @@ bool Coordinate(std::string_view s, double& out, bool& px) {
   px = s.size() > 2 && s.substr(s.size() - 2) == "px";
   return Number(px ? s.substr(0, s.size() - 2) : s, out) && std::abs(out) <= kMaxScriptCoordinate;
 }
+
+constexpr size_t kMaxButtonPathBytes = 1024;
 
 const std::string kSecondsRange = "seconds from 0 to " + FormatNumber(kMaxRunSeconds);
 
@@ -68,6 +70,12 @@ class LineParser {
     if (e.verb == Verb::Scene) {
       if (at >= words_.size() || !Assets::IsSafeName(words_[at])) return "scene wants a scene NAME";
       e.scene = words_[at++];
+    }
+    if (e.verb == Verb::Button) {
+      // A scene path: names joined by "/", as the reports and tests write them.
+      if (at >= words_.size() || words_[at].size() > kMaxButtonPathBytes)
+        return "button wants the scene PATH of a button";
+      e.path = words_[at++];
     }
     if (at != words_.size()) return "unexpected " + QuotedText(words_[at]) + " after " + info->name;
     return {};

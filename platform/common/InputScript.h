@@ -28,19 +28,20 @@ inline constexpr double kMaxScriptCoordinate = 1e6;
 inline constexpr std::uintmax_t kMaxScriptBytes = 4u << 20;
 
 struct ScriptEvent {
-  enum class Verb { Down, Move, Up, Tap, Swipe, Back, Pause, Resume, Quit, Scene };
+  enum class Verb { Down, Move, Up, Tap, Swipe, Back, Pause, Resume, Quit, Scene, Button };
   double time = 0;  // seconds of real time since the run started
   Verb verb = Verb::Tap;
   ScriptPoint from, to;  // `to` only for swipes
   double duration = 0;   // swipes
   std::string scene;     // scene NAME
+  std::string path;      // button PATH
   int line = 0;
 };
 
 // A timed input script (format in assets/README.md), one event a line:
 //   <time> <verb> [args]      down X Y | move X Y | up X Y | tap X Y |
 //                             swipe X1 Y1 X2 Y2 DURATION | back | pause | resume | quit |
-//                             scene NAME
+//                             scene NAME | button PATH
 //   pixels | world            later points are screen pixels / world units (the default)
 //   # comment                 a number written "540px" is pixels whatever the mode
 // A bad line is logged with its line number and skipped; after kMaxLoggedBadLines the

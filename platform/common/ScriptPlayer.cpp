@@ -5,7 +5,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Utf8.h"
 #include "engine/render/Camera.h"
+#include "platform/common/ButtonFinder.h"
 
 namespace ht {
 
@@ -121,6 +123,23 @@ void ScriptPlayer::Play(Runtime& runtime, const ScriptEvent& e, int64_t frame) {
     case Verb::Scene:
       runtime.LoadScene(e.scene);
       return;
+    case Verb::Button: {
+      // Pressed and released where a finger would, so the interface's own rules decide.
+      const ButtonPoint at = FindButtonPoint(runtime, e.path);
+      if (!at.ok) {
+        ++failed_;
+        Log::Error("script line " + std::to_string(e.line) + ": button " + PrintableText(e.path) +
+                   " cannot be pressed (" + at.why + "); event skipped");
+        return;
+      }
+      Push(runtime, Type::PointerDown, at.screen);
+      Pending up;
+      up.frame = frame + 1;
+      up.event.type = Type::PointerUp;
+      up.event.position = at.screen;
+      Later(std::move(up));
+      return;
+    }
   }
 }
 

@@ -24,6 +24,8 @@ class ScriptPlayer {
   // A "quit" event came due: stop before running this frame.
   bool quitRequested() const { return quit_; }
   bool finished() const { return next_ >= script_.events.size() && pending_.empty(); }
+  // Events that could not be played (a button a finger could not press), each logged.
+  int failedEvents() const { return failed_; }
 
   // The frame an event at `seconds` is handed over before; times are held to
   // [0, kMaxRunSeconds].
@@ -48,6 +50,7 @@ class ScriptPlayer {
   size_t next_ = 0;
   std::vector<Pending> pending_;  // by frame; equal frames in the order they were made
   bool quit_ = false;
+  int failed_ = 0;
 };
 
 }  // namespace ht

@@ -39,6 +39,7 @@ int HeadlessRunner::Run(std::ostream& out) {
   }
   // The process ends here, as an app that is closed.
   runtime.SendAppQuit();
+  facts.scriptErrors += player.failedEvents();
 
   facts.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

@@ -22,6 +22,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/time/Time.h"
+#include "game/audio/SoundManager.h"
 #include "game/levels/EnemyManager.h"
 #include "game/player/Player.h"
 #include "game/services/NotificationService.h"
@@ -81,6 +82,7 @@ class Scenario {
     }();
     (void)registered;
     GlobalVariables::ResetForAppStart();
+    SoundManager::ResetForAppStart();
     GlobalVariables::currentWorld = options.world;
     GlobalVariables::currentLevel = options.level;
     Player::playingActive = false;
