@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks for building, testing and running the game.
 set -euo pipefail
-packages=(build-essential clang cmake ninja-build pkg-config
+# clang with libclang-rt builds the fuzz targets (libFuzzer); python3 seeds their corpora.
+packages=(build-essential clang libclang-rt-14-dev python3 cmake ninja-build pkg-config
   libsqlite3-dev libpugixml-dev libfast-float-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   xvfb xauth locales)
+# tools/setup.sh web: what the browser build needs too (tools/web/build); its libraries
+# are compiled from Debian's source packages, which dpkg-dev unpacks.
+web_packages=(emscripten node-acorn dpkg-dev sox libsox-fmt-all pngquant librsvg2-bin)
+# tools/setup.sh browser-test: the browser that tests/web drives, and the page's build.
+browser_test_packages=(chromium "${web_packages[@]}")
+for group in "$@"; do
+  case "$group" in
+    web) packages+=("${web_packages[@]}") ;;
+    browser-test)
+      packages+=("${browser_test_packages[@]}")
+      # The test's driver comes from npm; a node that brings its own npm needs no other.
+      command -v npm >/dev/null || packages+=(npm)
+      ;;
+    *) echo "setup.sh: unknown group $group (web, browser-test)" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -33,8 +33,8 @@ XmlFile::XmlFile(std::string name) : name_(std::move(name)) {}
 
 std::optional<XmlFile::Fault> XmlFile::Parse(std::string_view text) {
   lineStarts_.assign(1, 0);
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n') lineStarts_.push_back(i + 1);
+  for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+    lineStarts_.push_back(at + 1);
   const pugi::xml_parse_result result = doc_.load_buffer(text.data(), text.size());
   if (!result) {
     Fault fault{LineAt(result.offset), result.description()};

@@ -4,13 +4,16 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -52,6 +55,18 @@ constexpr const char* kCreateSchema =
     "COMMIT;";
 static_assert(kApplicationId == 1213489520 && kSchemaVersion == 1,
               "kCreateSchema spells these numbers out");
+
+// Nonzero unless the file holds our plain table of three columns and nothing that runs,
+// checked before anything is written to the file. A view or trigger is
+// code that runs at every read or save (an endless view hangs the game at start), and a
+// computed column hands out values no byte of the file holds (a 4 KB file, a 900 MB string).
+constexpr const char* kCountForeignSchema =
+    "SELECT (SELECT count(*) FROM sqlite_schema WHERE type IN ('view', 'trigger'))"
+    " + (SELECT count(*) FROM pragma_table_xinfo('prefs') WHERE hidden <> 0)"
+    " + (SELECT count(*) <> 3 OR sum(name IN ('key', 'type', 'value')) <> 3"
+    "    FROM pragma_table_xinfo('prefs'))"
+    " + (SELECT count(*) = 0 FROM sqlite_schema"
+    "    WHERE type = 'table' AND name = 'prefs' AND sql LIKE 'CREATE TABLE %')";
 
 std::string Describe(sqlite3* db, int rc) {
   std::string text = sqlite3_errstr(rc);
@@ -422,20 +437,76 @@ SqliteStore::OpenStatus SqliteStore::CheckOurs(std::string* why) {
     return OpenStatus::Unavailable;
   }
 
-  rc = Prepare(db, "PRAGMA quick_check", &stmt);
-  std::string verdict;
-  if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(stmt, 0);
-    verdict = text ? reinterpret_cast<const char*>(text) : "";
-  }
+  rc = Prepare(db, kCountForeignSchema, &stmt);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  const int foreign = rc == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
   status = rc == SQLITE_ROW ? OpenStatus::Opened : Failure(rc, why);
   sqlite3_finalize(stmt);
   if (status != OpenStatus::Opened) return status;
+  if (foreign != 0) {
+    *why = "its table is not our plain table of saved values";
+    return OpenStatus::NotOurs;
+  }
+
+  // The full check, not the quick one: a key index that disagrees with the rows passes the
+  // quick check, and the next save's INSERT OR REPLACE then deletes whichever row the index
+  // wrongly names (a saved progress gone at the next coin).
+  std::string verdict;
+  if ((status = IntegrityCheck(&verdict, why)) != OpenStatus::Opened) return status;
+  if (verdict != "ok" && !readOnly && OnlyIndexesDamaged(verdict)) {
+    // The rows themselves are the save; an index is only built from them.
+    const std::string damage = OneLine(verdict);
+    // In a transaction so that a file the rebuild cannot mend is moved aside as it was.
+    const bool mended =
+        sqlite3_exec(db, "BEGIN IMMEDIATE; REINDEX", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        IntegrityCheck(&verdict, why) == OpenStatus::Opened && verdict == "ok" &&
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!mended && verdict == "ok") verdict = "the rebuilt index could not be saved";
+    if (mended)
+      Log::Warn("Preference store " + path + " had a damaged index (" + damage +
+                "); rebuilt it from the saved rows.");
+  }
   if (verdict != "ok") {
     *why = "damaged: " + OneLine(verdict);
     return OpenStatus::NotOurs;
   }
   return OpenStatus::Opened;
+}
+
+SqliteStore::OpenStatus SqliteStore::IntegrityCheck(std::string* verdict, std::string* why) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = Prepare(db, "PRAGMA integrity_check", &stmt);
+  verdict->clear();
+  // One row per fault, at most 100 of them.
+  while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(stmt, 0);
+    if (!verdict->empty()) *verdict += '\n';
+    *verdict += text ? reinterpret_cast<const char*>(text) : "";
+    rc = SQLITE_OK;
+  }
+  const OpenStatus status = rc == SQLITE_DONE ? OpenStatus::Opened : Failure(rc, why);
+  sqlite3_finalize(stmt);
+  return status;
+}
+
+bool SqliteStore::OnlyIndexesDamaged(const std::string& report) const {
+  // REINDEX mends indexes only. Its rollback also rounds the file up to whole pages, so a
+  // file of partial pages is left alone: it is moved aside exactly as it is.
+  size_t begin = 0;
+  for (size_t end = 0; begin < report.size(); begin = end + 1) {
+    end = std::min(report.find('\n', begin), report.size());
+    const std::string_view line = std::string_view(report).substr(begin, end - begin);
+    if (line.find(" index ") == std::string_view::npos) return false;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  int pageSize = 0;
+  if (Prepare(db, "PRAGMA page_size", &stmt) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    pageSize = sqlite3_column_int(stmt, 0);
+  sqlite3_finalize(stmt);
+  std::error_code ec;
+  const std::uintmax_t bytes = fs::file_size(path, ec);
+  return !ec && pageSize > 0 && bytes % static_cast<std::uintmax_t>(pageSize) == 0;
 }
 
 SqliteStore::OpenStatus SqliteStore::PrepareStatements(std::string* why) {

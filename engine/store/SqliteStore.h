@@ -49,6 +49,8 @@ class SqliteStore final : public PreferenceStore {
   OpenStatus TryOpen(bool loadValues, std::string* why);
   OpenStatus CreateSchema(std::string* why);
   OpenStatus CheckOurs(std::string* why);
+  OpenStatus IntegrityCheck(std::string* verdict, std::string* why);
+  bool OnlyIndexesDamaged(const std::string& report) const;
   OpenStatus CountPages(int* pages, std::string* why);
   OpenStatus PrepareStatements(std::string* why);
   OpenStatus LoadValues(std::string* why);
