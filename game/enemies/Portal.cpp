@@ -6,6 +6,7 @@
 #include "engine/physics/Collider2D.h"
 #include "game/audio/SoundManager.h"
 #include "game/enemies/Enemy.h"
+#include "game/levels/LevelMechanics.h"
 
 namespace ht {
 
@@ -27,13 +28,10 @@ void Portal::OnTriggerEnter2D(Collider2D& other) {
 }
 
 void Portal::StartTeleport(GameObject& zombie) {
-  // The wave controller's teleport routine (RespawnPortal) is not built yet: the zombie
-  // walks on, and the portal stays taken so that it is not entered a second time.
-  static bool warned = false;
-  if (!warned) {
-    warned = true;
-    Log::Warn("Portal: \"" + zombie.name + "\" entered the portal; the teleport is not built yet");
-  }
+  if (LevelMechanics* mechanics = LevelMechanics::Instance())
+    StartCoroutine(mechanics->RespawnPortal(gameObject(), zombie));
+  else
+    Log::Warn("Portal: \"" + zombie.name + "\" entered the portal, but nothing teleports it");
 }
 
 }  // namespace ht

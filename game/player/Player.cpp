@@ -20,6 +20,7 @@
 #include "game/enemies/CoinsBag.h"
 #include "game/enemies/Spikes.h"
 #include "game/levels/EnemyManager.h"
+#include "game/player/FireTouchPool.h"
 #include "game/state/GlobalVariables.h"
 #include "game/tutorial/Tutorial.h"
 
@@ -156,6 +157,9 @@ GameObject* Player::ObjectUnder(Vec2 screen) const {
 
 void Player::TouchStart(Vec2 screen) {
   PlaceCollider(screen);
+  // The finger jumped here: a trail carried on from the last touch would streak across.
+  if (GameObject* mighty = gameObject().Find(kMightyFingerChild))
+    if (TrailRenderer* trail = mighty->GetComponent<TrailRenderer>()) trail->Clear();
   const Vec3 at = myTransform->position();
   beginningPosX = startPosX = posX = at.x;
   beginningPosY = startPosY = posY = at.y;
@@ -207,7 +211,7 @@ void Player::TouchHeld(Vec2 screen) {
     if (!swiped) SetTrail(true);
     swiped = true;
   }
-  // Fire Touch: a stroke starts here while it is active (comes with the Fire Touch trail).
+  if (FireTouchPool* fire = FireTouchPool::Instance()) fire->TouchHeld(*this);
   startPosX = posX;
   startPosY = posY;
 }
@@ -221,7 +225,7 @@ void Player::TouchEnd() {
   canKill = false;
   swiped = false;
   swipingDistanceX = swipingDistanceY = 0;
-  // Fire Touch: the stroke ends here while it is active (comes with the Fire Touch trail).
+  if (FireTouchPool* fire = FireTouchPool::Instance()) fire->TouchReleased(*this);
   SetTrail(false);
   if (collider_) collider_->SetEnabled(false);
 }

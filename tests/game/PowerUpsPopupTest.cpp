@@ -244,19 +244,12 @@ TEST(Superpowers, TheLaserStopsKillingAtItsTimeAndGivesItsButtonBack) {
   EXPECT_TRUE(level.Interactable(kSuper + "ButtonLaser"));
 }
 
-TEST(Superpowers, SlowTimeIsSoldOnlyWhereSomethingRunsIt) {
+TEST(Superpowers, SlowTimeIsPaidSlowsTheGameAndGivesItsButtonBack) {
   ScreensScenario level({.world = 2, .level = 2, .money = 100, .allLevels = Progress(60)});
   ASSERT_TRUE(level.StartPlay());
-  const bool runner = level.game.manager().HasOperation("SlowAnimatorsRoutine");
-  if (!runner) {
-    ASSERT_TRUE(level.Press(kSuper + "ButtonSlow"));
-    EXPECT_EQ(GlobalVariables::money, 100);
-    EXPECT_TRUE(Log::Contains("Slow Time is not sold"));
-  }
-  CallProbe& slow = level.game.Probe("EnemyManager", "SlowAnimatorsRoutine");
   ASSERT_TRUE(level.Press(kSuper + "ButtonSlow"));
-  EXPECT_GE(slow.count() + (runner ? 1 : 0), 1);
   EXPECT_EQ(GlobalVariables::money, 70);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.25f);
   EXPECT_FALSE(level.Interactable(kSuper + "ButtonSlow"));
   EXPECT_EQ(level.State(kSuper + "ButtonSlow"), "Activate");
   level.canvas().ActivateButtonSlowTime();
