@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Properties.h"
@@ -13,7 +14,31 @@ namespace {
 constexpr int kHeadlessWidth = 1080;
 constexpr int kHeadlessHeight = 1920;
 
+// Cameras between OnEnable and OnDisable, of every runtime; a scene has one or two.
+std::vector<Camera*>& EnabledCameras() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+
+void Forget(Camera* camera) {
+  std::vector<Camera*>& all = EnabledCameras();
+  all.erase(std::remove(all.begin(), all.end(), camera), all.end());
+}
+
 }  // namespace
+
+Camera::~Camera() {
+  Forget(this);
+}
+
+void Camera::OnEnable() {
+  Forget(this);
+  EnabledCameras().push_back(this);
+}
+
+void Camera::OnDisable() {
+  Forget(this);
+}
 
 void Camera::Configure(const Properties& settings) {
   orthographicSize = settings.GetFloat("orthographicSize", orthographicSize);
@@ -22,11 +47,27 @@ void Camera::Configure(const Properties& settings) {
 }
 
 Camera* Camera::main() {
-  Runtime* rt = Runtime::CurrentOrNull();
-  if (!rt) return nullptr;
-  for (Camera* c : rt->FindObjectsOfType<Camera>())
-    if (c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera")) return c;
-  return nullptr;
+  const Runtime* rt = Runtime::CurrentOrNull();
+  return rt ? MainOf(*rt) : nullptr;
+}
+
+Camera* Camera::MainOf(const Runtime& runtime) {
+  auto isMain = [&](const Camera* c) {
+    return c->isActiveAndEnabled() && c->gameObject().runtime() == &runtime &&
+           c->gameObject().CompareTag("MainCamera");
+  };
+  Camera* found = nullptr;
+  for (Camera* c : EnabledCameras()) {
+    if (!isMain(c)) continue;
+    // Which of two comes first is the scene's order: ask the scene.
+    if (found) {
+      for (Camera* inOrder : runtime.FindObjectsOfType<Camera>())
+        if (isMain(inOrder)) return inOrder;
+      return nullptr;
+    }
+    found = c;
+  }
+  return found;
 }
 
 void Camera::ScreenSize(int& width, int& height) const {

@@ -6,6 +6,7 @@
 namespace ht {
 
 class Properties;
+class Runtime;
 
 // A rectangle of the screen in pixels, origin bottom-left, Y up.
 struct PixelRect {
@@ -31,10 +32,19 @@ class Camera : public BehaviourOf<Camera> {
   float orthographicSize = kDefaultOrthographicSize;  // = 9
   Color backgroundColor = Color::Black();             // what the view is cleared to
 
+  ~Camera() override;
+
   void Configure(const Properties& settings) override;
+  // When the camera becomes enabled on an active object / stops being so: it joins or
+  // leaves the short list the main camera is looked up in.
+  void OnEnable() override;
+  void OnDisable() override;
 
   // The first live, enabled camera on an object tagged "MainCamera"; nullptr when none.
   static Camera* main();
+  // The same for one runtime. Asked a few times every frame, so it looks only at the
+  // enabled cameras, not at every object (the whole scene only when two could be main).
+  static Camera* MainOf(const Runtime& runtime);
 
   // Width / height of the view (the screen's own, or 9:16 when letterboxed).
   float aspect() const;

@@ -22,13 +22,7 @@ View View::Of(const Runtime& runtime) {
   View v;
   v.screenWidth = std::max(1, runtime.screenWidth);
   v.screenHeight = std::max(1, runtime.screenHeight);
-  const Camera* camera = nullptr;
-  for (Camera* c : runtime.FindObjectsOfType<Camera>())
-    if (c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera")) {
-      camera = c;
-      break;
-    }
-  if (camera) {
+  if (const Camera* camera = Camera::MainOf(runtime)) {
     v.hasCamera = true;
     v.viewport = camera->ViewportRect();
     v.eye = camera->transform().position().xy();

@@ -3,12 +3,18 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
@@ -20,6 +26,7 @@
 #include "platform/common/Boot.h"
 #include "platform/common/ScriptPlayer.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlEvents.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -38,10 +45,14 @@ constexpr int kMinWindowHeight = 320;
 // rather than in longer steps.
 constexpr int kMaxCatchUpFrames = 4;
 // How long a minimised window sleeps between looks at its events.
-constexpr int kHiddenWaitMs = 250;
+[[maybe_unused]] constexpr int kHiddenWaitMs = 250;  // unused in a page, which cannot wait
 // A screenshot time that game time never reaches (time scale 0) gives up after this much
 // real time past it.
 constexpr double kScreenshotGraceSeconds = 60;
+// Set in the environment, the first present is logged with its time.
+constexpr const char* kFirstPresentStampVariable = "HORDETAP_STAMP_FIRST_PRESENT";
+// Logic frames a screenshot run steps between looks at its events (a quit from a signal).
+constexpr int kScreenshotFramesPerEventPump = 8;
 
 // OpenGL drawn by the CPU (a machine or virtual display without a graphics card) costs
 // several times what SDL's own software renderer does.
@@ -70,6 +81,8 @@ class WindowApp {
 
  private:
   bool Open(bool offscreen);
+  bool OpenWindow(bool offscreen);
+  bool OpenRenderer(bool offscreen);
   void Close();
   void RefreshScreenSize();
   bool Tick();
@@ -82,10 +95,7 @@ class WindowApp {
     return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency();
   }
   static int SDLCALL Watch(void* self, SDL_Event* e);
-  void Present() {
-    SdlRendererLeakScope systemDrivers;  // the first one makes the window's own pixels
-    SDL_RenderPresent(sdl_);
-  }
+  void Present();
 
   AppOptions options_;
   Boot boot_;
@@ -103,7 +113,22 @@ class WindowApp {
   double last_ = 0;
   double accumulator_ = 0;
   double lastPresent_ = -1;
+  bool presented_ = false;
 };
+
+void WindowApp::Present() {
+  SdlRendererLeakScope systemDrivers;  // the first one makes the window's own pixels
+  SDL_RenderPresent(sdl_);
+  if (presented_) return;
+  presented_ = true;
+  // For the side-by-side benchmark (bench/): when the first picture reached the window,
+  // on the clock a launching script can read too.
+  if (std::getenv(kFirstPresentStampVariable)) {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    Log::Info("first present at monotonic " +
+              std::to_string(std::chrono::duration<double>(now).count()));
+  }
+}
 
 int SDLCALL WindowApp::Watch(void* self, SDL_Event* e) {
   if (e->type == SDL_WINDOWEVENT && (e->window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -118,43 +143,95 @@ bool WindowApp::Open(bool offscreen) {
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // A hidden window for pictures needs no display at all.
+  if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   SdlInput::SetHints();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     Log::Error(std::string("SDL could not start its video: ") + SDL_GetError());
     return false;
   }
   sdlStarted_ = true;
+  // SDL quietly falls back to a window nobody can see, which would run until killed.
+  if (FellBackToNoScreen(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+    Log::Error(
+        "no display to open the window on (is DISPLAY or WAYLAND_DISPLAY set?); "
+        "SDL_VIDEODRIVER=offscreen runs without one");
+    return false;
+  }
   if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
     Log::Warn(std::string("SDL_image has no PNG support: ") + IMG_GetError());
   if (TTF_Init() != 0) Log::Warn(std::string("SDL_ttf failed to start: ") + TTF_GetError());
 
+  if (!OpenWindow(offscreen)) return false;
+  if (!OpenRenderer(offscreen)) return false;
+  renderer_ = std::make_unique<SdlRenderer>(sdl_);
+  SDL_AddEventWatch(&WindowApp::Watch, this);
+  return true;
+}
+
+bool WindowApp::OpenWindow(bool offscreen) {
   const double scale = options_.scale > 0 ? options_.scale : 1.0;
-  const int w =
-      std::max(kMinWindowWidth, static_cast<int>(std::lround(kDefaultWindowWidth * scale)));
-  const int h =
-      std::max(kMinWindowHeight, static_cast<int>(std::lround(kDefaultWindowHeight * scale)));
+  int w = std::max(kMinWindowWidth, static_cast<int>(std::lround(kDefaultWindowWidth * scale)));
+  int h = std::max(kMinWindowHeight, static_cast<int>(std::lround(kDefaultWindowHeight * scale)));
+  // A window taller than the screen would put its title bar, and the way to move it,
+  // out of reach. A hidden one keeps the size asked for: pictures are taken at it.
+  const bool fit = !offscreen && !IsScreenlessVideoDriver(SDL_GetCurrentVideoDriver());
+  SDL_Rect usable{0, 0, 0, 0};
+  const bool haveUsable =
+      fit && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                 w, h};
+  if (haveUsable) place = FitWindow(w, h, usable, {});
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   if (options_.fullscreen && !options_.windowed && !offscreen)
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ =
-      SDL_CreateWindow("Horde Tap", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  window_ = SDL_CreateWindow("Horde Tap", place.x, place.y, place.w, place.h, flags);
   if (!window_) {
     Log::Error(std::string("SDL could not open a window: ") + SDL_GetError());
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-  // Screenshots want the same pixels on every machine: the software renderer.
-  if (!offscreen)
-    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (sdl_ && DrawsGlOnTheCpu(sdl_)) {
-    Log::Info("OpenGL runs on the CPU here; drawing with SDL's software renderer instead");
-    SDL_DestroyRenderer(sdl_);
-    sdl_ = nullptr;
-    // The window's own pixels then go straight to the display, not through OpenGL again.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetWindowMinimumSize(window_, std::min(kMinWindowWidth, place.w),
+                           std::min(kMinWindowHeight, place.h));
+  // The frame is known once the window is on screen; refit with it in the room.
+  WindowBorders b;
+  if (haveUsable && !(flags & SDL_WINDOW_FULLSCREEN_DESKTOP) &&
+      SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) == 0) {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+      const SDL_Rect framed = FitWindow(w, h, usable, b);
+      if (framed.w != place.w || framed.h != place.h) {
+        SDL_SetWindowMinimumSize(window_, std::min(kMinWindowWidth, framed.w),
+                                 std::min(kMinWindowHeight, framed.h));
+        SDL_SetWindowSize(window_, framed.w, framed.h);
+        SDL_SetWindowPosition(window_, framed.x, framed.y);
+      }
+    }
   }
-  if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  return true;
+}
+
+bool WindowApp::OpenRenderer(bool offscreen) {
+  // Screenshots want the same pixels on every machine: the software renderer. So does a
+  // machine whose OpenGL would be drawn by the CPU: that costs several times what SDL's own
+  // software renderer does.
+  bool software = offscreen || NamesDriver(SDL_GetHint(SDL_HINT_RENDER_DRIVER), "software") ||
+                  GlLikelyOnCpu(window_);
+  if (!software) {
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (sdl_ && DrawsGlOnTheCpu(sdl_)) {
+      Log::Info("OpenGL runs on the CPU here; drawing with SDL's software renderer instead");
+      SDL_DestroyRenderer(sdl_);
+      sdl_ = nullptr;
+    }
+    software = !sdl_;
+  }
+  if (software) {
+    // The window's own pixels then go straight to the display, not through OpenGL again;
+    // and the software renderer is asked for by name, whatever SDL_RENDER_DRIVER says.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl_ = SDL_CreateRenderer(window_, SoftwareRenderDriverIndex(), SDL_RENDERER_SOFTWARE);
+  }
   if (!sdl_) {
     Log::Error(std::string("SDL could not make a renderer: ") + SDL_GetError());
     return false;
@@ -163,8 +240,6 @@ bool WindowApp::Open(bool offscreen) {
   if (SDL_GetRendererInfo(sdl_, &info) == 0)
     Log::Info(std::string("drawing with SDL's ") + info.name + " renderer" +
               ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
-  renderer_ = std::make_unique<SdlRenderer>(sdl_);
-  SDL_AddEventWatch(&WindowApp::Watch, this);
   return true;
 }
 
@@ -231,7 +306,9 @@ bool WindowApp::Tick() {
   PumpSdlEvents(*runtime_);
   if (runtime_->quitRequested()) return false;  // the window was closed; quit was sent
   if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {
+#ifndef __EMSCRIPTEN__  // a page cannot wait; the browser calls it less often instead
     SDL_WaitEventTimeout(nullptr, kHiddenWaitMs);
+#endif
     // Time away is not caught up on.
     last_ = Now();
     accumulator_ = 0;
@@ -256,9 +333,12 @@ bool WindowApp::Tick() {
   if ((frames > 0 && drawDue) || exposed_) {
     if (Draw(exposed_)) lastPresent_ = now;
   }
-  // Sleep until the next logic frame is due (vsync may already have waited).
+#ifndef __EMSCRIPTEN__  // the browser calls Tick at its own screen rate
+  // Sleep until the next logic frame is due (vsync may already have waited). Every wait
+  // is slept, to the microsecond: a whole-millisecond sleep would leave the rest spun.
   const double wait = Clock::kStepSeconds - (accumulator_ + (Now() - last_));
-  if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+  if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+#endif
   return true;
 }
 
@@ -286,6 +366,7 @@ int WindowApp::RunScreenshots() {
   std::stable_sort(shots.begin(), shots.end(),
                    [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
   bool ok = true;
+  int framesSincePump = 0;
   for (const auto& shot : shots) {
     const Clock& clock = runtime_->clock();
     while (clock.time() + 1e-9 < shot.seconds) {
@@ -293,6 +374,16 @@ int WindowApp::RunScreenshots() {
         Log::Warn("screenshot " + shot.file + ": game time stood still; taken at " +
                   std::to_string(clock.time()) + " s of game time");
         break;
+      }
+      // SDL turns SIGINT and SIGTERM into a quit event; only a look at the events sees it.
+      if (++framesSincePump >= kScreenshotFramesPerEventPump) {
+        framesSincePump = 0;
+        PumpSdlEvents(*runtime_);
+        if (runtime_->quitRequested()) {
+          Log::Error("screenshot " + shot.file + ": the run was stopped at " +
+                     std::to_string(clock.time()) + " s, before its time");
+          return 1;
+        }
       }
       if (!RunFrame()) {
         Log::Error("screenshot " + shot.file + ": the run ended at " +
@@ -326,16 +417,31 @@ int WindowApp::Run() {
   if (!boot_.Start(*runtime_)) return 1;
   if (offscreen) return RunScreenshots();
   last_ = Now();
+#ifdef __EMSCRIPTEN__
+  // The page must go back to the browser between frames: it calls Tick for us.
+  emscripten_set_main_loop_arg(
+      [](void* app) {
+        if (!static_cast<WindowApp*>(app)->Tick()) emscripten_cancel_main_loop();
+      },
+      this, 0, 0);
+#else
   while (Tick()) {
   }
+#endif
   return 0;
 }
 
 }  // namespace
 
 int RunWindowed(const AppOptions& options) {
+#ifdef __EMSCRIPTEN__
+  // The browser's frames go on after this returns; the page ends with the app in it.
+  static WindowApp* app = new WindowApp(options);
+  return app->Run();
+#else
   WindowApp app(options);
   return app.Run();
+#endif
 }
 
 }  // namespace ht

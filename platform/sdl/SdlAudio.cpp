@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 #include "engine/core/Log.h"
 
 namespace ht {
@@ -20,6 +24,41 @@ int MixVolume(float volume) {
   return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+// ALSA prints each failed look at its configuration straight to stderr: eight lines on a
+// machine without a sound card, before SDL moves on or gives up. While SDL looks for a
+// device they are dropped (its outcome is logged in our own words); afterwards ALSA speaks
+// as usual, so trouble during play still shows.
+class QuietAlsaScope {
+ public:
+  QuietAlsaScope() {
+#if defined(__linux__)
+    // The library SDL itself will load; ours keeps the handler in the same copy.
+    library_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!library_) return;
+    setHandler_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+    if (setHandler_) setHandler_(&Drop);
+#endif
+  }
+  ~QuietAlsaScope() {
+#if defined(__linux__)
+    if (setHandler_) setHandler_(nullptr);  // ALSA's own printer again
+    if (library_) dlclose(library_);
+#endif
+  }
+  QuietAlsaScope(const QuietAlsaScope&) = delete;
+  QuietAlsaScope& operator=(const QuietAlsaScope&) = delete;
+
+ private:
+#if defined(__linux__)
+  using Handler = void (*)(const char* file, int line, const char* function, int error,
+                           const char* format, ...);
+  using SetHandler = int (*)(Handler);
+  static void Drop(const char*, int, const char*, int, const char*, ...) {}
+  void* library_ = nullptr;
+  SetHandler setHandler_ = nullptr;
+#endif
+};
+
 }  // namespace
 
 SdlAudio::SdlAudio(bool muted) {
@@ -27,6 +66,7 @@ SdlAudio::SdlAudio(bool muted) {
     Log::Info("audio: muted");
     return;
   }
+  QuietAlsaScope quietProbing;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warn(std::string("audio: no sound device (") + SDL_GetError() + "), running silent");
     return;

@@ -13,10 +13,6 @@ Uint8 ToByte(float v) {
   return static_cast<Uint8>(std::lround(Clamp01(v) * 255));
 }
 
-SDL_BlendMode ToSdl(BlendMode b) {
-  return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-}
-
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
@@ -28,7 +24,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
 // Quads one by one where they are plain rectangles, the rest into the batch; false when
 // the item is not made of quads at all.
 bool SdlRenderer::DrawQuads(const RenderList& list, const DrawItem& item, SDL_Texture* texture,
-                            SDL_Surface* pixels, BlendMode blend) {
+                            SDL_Surface* pixels, SDL_BlendMode blend, bool opaque) {
   if (!texture || !quads_.software() || item.indexCount % 6 != 0) return false;
   const uint32_t* idx = &list.indices[item.firstIndex];
   for (uint32_t q = 0; q < item.indexCount; q += 6) {
@@ -37,12 +33,10 @@ bool SdlRenderer::DrawQuads(const RenderList& list, const DrawItem& item, SDL_Te
         idx[q + 5] != a + 3)
       return false;
   }
-  SDL_SetTextureBlendMode(texture,
-                          blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
   for (uint32_t q = 0; q < item.indexCount; q += 6) {
     const uint32_t a = idx[q];
     Flush(texture, blend, false);  // what waits in the batch is drawn first
-    if (quads_.Draw(texture, pixels, &vertices_[a]))
+    if (quads_.Draw(texture, pixels, &vertices_[a], blend, opaque))
       ++drawCalls_;
     else
       for (uint32_t k = 0; k < 6; ++k) batch_.push_back(static_cast<int>(idx[q + k]));
@@ -52,7 +46,9 @@ bool SdlRenderer::DrawQuads(const RenderList& list, const DrawItem& item, SDL_Te
 
 void SdlRenderer::SetClip(const RenderList& list, int clip) {
   if (clip < 0) {
-    SDL_RenderSetClipRect(renderer_, &viewport_);
+    // The world may run on into the letterbox: backdrops bleed there so that tablets see
+    // no black bars. Canvases clip themselves to the view.
+    SDL_RenderSetClipRect(renderer_, nullptr);
     return;
   }
   const ScreenRect& r = list.clips[static_cast<size_t>(clip)];
@@ -63,7 +59,7 @@ void SdlRenderer::SetClip(const RenderList& list, int clip) {
   SDL_RenderSetClipRect(renderer_, &both);
 }
 
-void SdlRenderer::Flush(SDL_Texture* texture, BlendMode blend, bool missing) {
+void SdlRenderer::Flush(SDL_Texture* texture, SDL_BlendMode blend, bool missing) {
   if (batch_.empty()) return;
   const SDL_Vertex* verts = vertices_.data();
   int count = static_cast<int>(vertices_.size());
@@ -78,13 +74,78 @@ void SdlRenderer::Flush(SDL_Texture* texture, BlendMode blend, bool missing) {
     verts = scratch_.data();
   }
   if (texture)
-    SDL_SetTextureBlendMode(texture, ToSdl(blend));
+    SDL_SetTextureBlendMode(texture, blend);
   else
-    SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
+    SDL_SetRenderDrawBlendMode(renderer_, blend);
   SDL_RenderGeometry(renderer_, texture, verts, count, batch_.data(),
                      static_cast<int>(batch_.size()));
   ++drawCalls_;
   batch_.clear();
+}
+
+SDL_BlendMode SdlRenderer::BlendOf(const RenderList& list, const DrawItem& item,
+                                   bool opaqueTexture) const {
+  if (item.blend == BlendMode::Additive) return SDL_BLENDMODE_ADD;
+  if (!opaqueTexture) return SDL_BLENDMODE_BLEND;
+  for (uint32_t i = 0; i < item.indexCount; ++i)
+    if (vertices_[list.indices[item.firstIndex + i]].color.a != 255) return SDL_BLENDMODE_BLEND;
+  return SDL_BLENDMODE_NONE;
+}
+
+bool SdlRenderer::CoversViewport(const RenderList& list, const DrawItem& item) const {
+  if (item.text >= 0 || item.indexCount != 6) return false;
+  if (item.clip >= 0) {
+    const ScreenRect& c = list.clips[static_cast<size_t>(item.clip)];
+    const ScreenRect view{static_cast<float>(list.view.viewport.x),
+                          static_cast<float>(list.view.viewport.y),
+                          static_cast<float>(list.view.viewport.x + list.view.viewport.width),
+                          static_cast<float>(list.view.viewport.y + list.view.viewport.height)};
+    if (!(c.Intersect(view) == view)) return false;
+  }
+  // An upright rectangle whose edges, rounded as the quads are drawn, take in the viewport.
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (uint32_t i = 0; i < 6; ++i) {
+    const SDL_FPoint& p = vertices_[list.indices[item.firstIndex + i]].position;
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  for (uint32_t i = 0; i < 6; ++i) {
+    const SDL_FPoint& p = vertices_[list.indices[item.firstIndex + i]].position;
+    const bool onX = std::fabs(p.x - x0) < 0.01f || std::fabs(p.x - x1) < 0.01f;
+    const bool onY = std::fabs(p.y - y0) < 0.01f || std::fabs(p.y - y1) < 0.01f;
+    if (!onX || !onY) return false;
+  }
+  return std::lround(x0) <= viewport_.x && std::lround(y0) <= viewport_.y &&
+         std::lround(x1) >= viewport_.x + viewport_.w &&
+         std::lround(y1) >= viewport_.y + viewport_.h;
+}
+
+// The letterbox bars black and the viewport in the camera's colour, skipping the viewport
+// when the first thing drawn is opaque and hides all of it (a full-screen backdrop).
+void SdlRenderer::ClearOutside(const RenderList& list) {
+  const View& view = list.view;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  const int w = view.screenWidth, h = view.screenHeight;
+  const SDL_Rect& v = viewport_;
+  const SDL_Rect bars[] = {{0, 0, w, v.y},
+                           {0, v.y + v.h, w, h - (v.y + v.h)},
+                           {0, v.y, v.x, v.h},
+                           {v.x + v.w, v.y, w - (v.x + v.w), v.h}};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  for (const SDL_Rect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+  if (!list.items.empty()) {
+    const DrawItem& first = list.items.front();
+    SDL_Texture* tex = first.sprite >= 0 ? textures_.Get(first.sprite) : nullptr;
+    const bool opaque = first.sprite < 0 || (tex && textures_.Opaque(first.sprite));
+    if (first.text < 0 && opaque && BlendOf(list, first, true) == SDL_BLENDMODE_NONE &&
+        CoversViewport(list, first))
+      return;
+  }
+  const Color bg = view.background;
+  SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+  SDL_RenderFillRect(renderer_, &viewport_);
 }
 
 void SdlRenderer::Draw(const RenderList& list) {
@@ -98,19 +159,6 @@ void SdlRenderer::Draw(const RenderList& list) {
   viewport_ = {view.viewport.x, view.screenHeight - view.viewport.y - view.viewport.height,
                view.viewport.width, view.viewport.height};
 
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  const bool letterboxed = view.viewport.x > 0 || view.viewport.y > 0 ||
-                           view.viewport.width < view.screenWidth ||
-                           view.viewport.height < view.screenHeight;
-  if (letterboxed) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-  }
-  const Color bg = view.background;
-  SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-  SDL_RenderFillRect(renderer_, &viewport_);
-
   vertices_.resize(list.vertices.size());
   for (size_t i = 0; i < list.vertices.size(); ++i) {
     const DrawVertex& v = list.vertices[i];
@@ -118,9 +166,10 @@ void SdlRenderer::Draw(const RenderList& list) {
                     {ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a)},
                     {Clamp01(v.uv.x), Clamp01(v.uv.y)}};  // SDL refuses any outside 0..1
   }
+  ClearOutside(list);
 
   SDL_Texture* batchTexture = nullptr;
-  BlendMode batchBlend = BlendMode::Alpha;
+  SDL_BlendMode batchBlend = SDL_BLENDMODE_BLEND;
   bool batchMissing = false;
   int batchClip = -2;
   for (const DrawItem& item : list.items) {
@@ -137,13 +186,15 @@ void SdlRenderer::Draw(const RenderList& list) {
     }
     SDL_Texture* tex = item.sprite >= 0 ? textures_.Get(item.sprite) : nullptr;
     const bool missing = item.sprite >= 0 && !tex;
-    if (tex != batchTexture || item.blend != batchBlend || missing != batchMissing) {
+    const bool opaque = !tex || textures_.Opaque(item.sprite);
+    const SDL_BlendMode blend = BlendOf(list, item, opaque);
+    if (tex != batchTexture || blend != batchBlend || missing != batchMissing) {
       Flush(batchTexture, batchBlend, batchMissing);
       batchTexture = tex;
-      batchBlend = item.blend;
+      batchBlend = blend;
       batchMissing = missing;
     }
-    if (DrawQuads(list, item, tex, textures_.Pixels(item.sprite), item.blend)) continue;
+    if (DrawQuads(list, item, tex, textures_.Pixels(item.sprite), blend, opaque)) continue;
     for (uint32_t i = 0; i < item.indexCount; ++i)
       batch_.push_back(static_cast<int>(list.indices[item.firstIndex + i]));
   }

@@ -28,11 +28,16 @@ class SdlRenderer {
   int lastDrawCalls() const { return drawCalls_; }
 
  private:
-  void Flush(SDL_Texture* texture, BlendMode blend, bool missing);
+  void Flush(SDL_Texture* texture, SDL_BlendMode blend, bool missing);
   void SetClip(const RenderList& list, int clip);
+  void ClearOutside(const RenderList& list);
+  // How an item mixes with what is under it: an opaque picture at full alpha replaces it.
+  SDL_BlendMode BlendOf(const RenderList& list, const DrawItem& item, bool opaqueTexture) const;
+  // True when the item hides the whole viewport under it.
+  bool CoversViewport(const RenderList& list, const DrawItem& item) const;
 
   bool DrawQuads(const RenderList& list, const DrawItem& item, SDL_Texture* texture,
-                 SDL_Surface* pixels, BlendMode blend);
+                 SDL_Surface* pixels, SDL_BlendMode blend, bool opaque);
 
   SDL_Renderer* renderer_;
   SdlRendererQuads quads_;

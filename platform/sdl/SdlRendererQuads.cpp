@@ -17,6 +17,25 @@ SdlRendererQuads::SdlRendererQuads(SDL_Renderer* renderer) : renderer_(renderer)
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) == 0)
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (SDL_Window* window = SDL_RenderGetWindow(renderer))
+    windowFormat_ = SDL_GetWindowPixelFormat(window);
+  if (SDL_ISPIXELFORMAT_ALPHA(windowFormat_) || SDL_ISPIXELFORMAT_INDEXED(windowFormat_) ||
+      SDL_BITSPERPIXEL(windowFormat_) < 15)
+    windowFormat_ = SDL_PIXELFORMAT_RGB888;
+}
+
+// An opaque picture as a texture in the window's format, without alpha.
+SDL_Texture* SdlRendererQuads::OpaqueTexture(SDL_Surface* pixels) {
+  SDL_Surface* same = SDL_ConvertSurfaceFormat(pixels, windowFormat_, 0);
+  if (!same) return nullptr;
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, windowFormat_, SDL_TEXTUREACCESS_STATIC, same->w, same->h);
+  if (texture && SDL_UpdateTexture(texture, nullptr, same->pixels, same->pitch) != 0) {
+    SDL_DestroyTexture(texture);
+    texture = nullptr;
+  }
+  SDL_FreeSurface(same);
+  return texture;
 }
 
 SdlRendererQuads::~SdlRendererQuads() {
@@ -24,7 +43,8 @@ SdlRendererQuads::~SdlRendererQuads() {
 }
 
 void SdlRendererQuads::Erase(std::map<Key, ScaledCopy>::iterator it) {
-  SDL_DestroyTexture(it->second.texture);
+  if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+  if (it->second.surface) SDL_FreeSurface(it->second.surface);
   scaledPixels_ -= it->second.pixels;
   scaled_.erase(it);
 }
@@ -50,13 +70,13 @@ void SdlRendererQuads::EndFrame() {
   ++frame_;
 }
 
-SDL_Texture* SdlRendererQuads::ScaledTexture(SDL_Surface* source, const SDL_Rect& part, int w,
-                                             int h) {
+SdlRendererQuads::ScaledCopy* SdlRendererQuads::Copy(SDL_Surface* source, const SDL_Rect& part,
+                                                     int w, int h) {
   const Key key{source, part.x, part.y, part.w, part.h, w, h};
   auto it = scaled_.find(key);
   if (it != scaled_.end()) {
     it->second.lastUsed = frame_;
-    return it->second.texture;
+    return &it->second;
   }
   const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
   if (pixels > kMaxScaledPixels / 4) return nullptr;  // huge: let SDL scale it each time
@@ -65,27 +85,94 @@ SDL_Texture* SdlRendererQuads::ScaledTexture(SDL_Surface* source, const SDL_Rect
     Erase(std::min_element(scaled_.begin(), scaled_.end(), [](const auto& a, const auto& b) {
       return a.second.lastUsed < b.second.lastUsed;
     }));
+  ScaledCopy& copy = scaled_[key];
+  copy.lastUsed = frame_;
+  return &copy;
+}
+
+namespace {
+
+// `part` of `source` stretched (bilinear) to w x h, in ARGB8888; nullptr on failure.
+SDL_Surface* Stretch(SDL_Surface* source, const SDL_Rect& part, int w, int h) {
   SDL_Surface* argb = source->format->format == SDL_PIXELFORMAT_ARGB8888
                           ? source
                           : SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_Surface* out =
       argb ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-  SDL_Texture* texture = nullptr;
   SDL_Rect from = part;
-  if (out && SDL_SoftStretchLinear(argb, &from, out, nullptr) == 0) {
-    texture = SDL_CreateTextureFromSurface(renderer_, out);
-    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  if (out && SDL_SoftStretchLinear(argb, &from, out, nullptr) != 0) {
+    SDL_FreeSurface(out);
+    out = nullptr;
   }
-  if (out) SDL_FreeSurface(out);
   if (argb && argb != source) SDL_FreeSurface(argb);
-  if (texture) {
-    scaled_[key] = {texture, pixels, frame_};
-    scaledPixels_ += pixels;
-  }
-  return texture;
+  return out;
 }
 
-bool SdlRendererQuads::Draw(SDL_Texture* texture, SDL_Surface* source, const SDL_Vertex v[4]) {
+}  // namespace
+
+SDL_Texture* SdlRendererQuads::ScaledTexture(SDL_Surface* source, const SDL_Rect& part, int w,
+                                             int h, bool opaque) {
+  ScaledCopy* copy = Copy(source, part, w, h);
+  if (!copy) return nullptr;
+  if (copy->texture) return copy->texture;
+  SDL_Surface* out = Stretch(source, part, w, h);
+  if (!out) return nullptr;
+  if (opaque) copy->texture = OpaqueTexture(out);
+  if (!copy->texture) copy->texture = SDL_CreateTextureFromSurface(renderer_, out);
+  SDL_FreeSurface(out);
+  if (copy->texture) {
+    copy->pixels += static_cast<size_t>(w) * static_cast<size_t>(h);
+    scaledPixels_ += static_cast<size_t>(w) * static_cast<size_t>(h);
+  }
+  return copy->texture;
+}
+
+SDL_Surface* SdlRendererQuads::ScaledSurface(SDL_Surface* source, const SDL_Rect& part, int w,
+                                             int h, bool opaque, Uint32 targetFormat) {
+  ScaledCopy* copy = Copy(source, part, w, h);
+  if (!copy) return nullptr;
+  if (copy->surface) return copy->surface;
+  SDL_Surface* out = Stretch(source, part, w, h);
+  if (!out) return nullptr;
+  if (opaque) {
+    copy->surface = SDL_ConvertSurfaceFormat(out, targetFormat, 0);
+    SDL_FreeSurface(out);
+    if (!copy->surface) return nullptr;
+    SDL_SetSurfaceBlendMode(copy->surface, SDL_BLENDMODE_NONE);
+  } else {
+    copy->surface = out;
+    SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceRLE(out, 1);
+  }
+  copy->pixels += static_cast<size_t>(w) * static_cast<size_t>(h);
+  scaledPixels_ += static_cast<size_t>(w) * static_cast<size_t>(h);
+  return copy->surface;
+}
+
+bool SdlRendererQuads::BlitStraight(SDL_Surface* source, const SDL_Rect& part, const SDL_Rect& to,
+                                    bool opaque) {
+  // The software renderer draws into the window's own pixels; nothing else may be drawn
+  // there (a render target, a renderer of a plain surface).
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
+  if (!window || SDL_GetRenderTarget(renderer_)) return false;
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (!target) return false;
+  SDL_Surface* copy = ScaledSurface(source, part, to.w, to.h, opaque, target->format->format);
+  if (!copy) return false;
+  SDL_RenderFlush(renderer_);  // what is queued is drawn first, in order
+  SDL_Rect before;
+  SDL_GetClipRect(target, &before);
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(renderer_, &clip);
+  SDL_SetClipRect(target, SDL_RenderIsClipEnabled(renderer_) ? &clip : nullptr);
+  SDL_Rect at = to;
+  const bool drawn = SDL_BlitSurface(copy, nullptr, target, &at) == 0;
+  SDL_SetClipRect(target, &before);  // the renderer keeps its own idea of the clip
+  return drawn;
+}
+
+bool SdlRendererQuads::Draw(SDL_Texture* texture, SDL_Surface* source, const SDL_Vertex v[4],
+                            SDL_BlendMode blend, bool opaque) {
   if (!texture || !software_) return false;
   // One colour, and a part of the picture laid square on the corners in order.
   for (int i = 1; i < 4; ++i)
@@ -143,30 +230,34 @@ bool SdlRendererQuads::Draw(SDL_Texture* texture, SDL_Surface* source, const SDL
     snapped.h = static_cast<int>(std::lround(y1)) - snapped.y;
     if (snapped.w <= 0 || snapped.h <= 0) return true;
   }
+  // Upside down is the same rectangle flipped both ways.
+  int uprightFlip = flip;
+  if (upright && std::fabs(angle) > 90) uprightFlip ^= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+  const bool untinted = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+  if (upright && uprightFlip == SDL_FLIP_NONE && untinted && source &&
+      (blend == SDL_BLENDMODE_BLEND || blend == SDL_BLENDMODE_NONE) &&
+      BlitStraight(source, part, snapped, opaque))
+    return true;
   // The software renderer scales (and rotates) every copy anew: give it the part at its
-  // drawn size already, and upright untinted ones go out as plain blits.
+  // drawn size already.
   SDL_Texture* t = texture;
   const SDL_Rect* from = &part;
   const bool asIs = snapped.w == part.w && snapped.h == part.h;
   if (source && !asIs) {
-    if (SDL_Texture* scaled = ScaledTexture(source, part, snapped.w, snapped.h)) {
-      SDL_BlendMode mode;
-      SDL_GetTextureBlendMode(texture, &mode);
-      SDL_SetTextureBlendMode(scaled, mode);
+    if (SDL_Texture* scaled = ScaledTexture(source, part, snapped.w, snapped.h, opaque)) {
       t = scaled;
       from = nullptr;
     }
   }
+  SDL_SetTextureBlendMode(t, blend);
   if (upright) {
     SDL_SetTextureColorMod(t, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t, c.a);
-    // Upside down is the same rectangle flipped both ways.
-    int f = flip;
-    if (std::fabs(angle) > 90) f ^= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
-    if (f == SDL_FLIP_NONE)
+    if (uprightFlip == SDL_FLIP_NONE)
       SDL_RenderCopy(renderer_, t, from, &snapped);
     else
-      SDL_RenderCopyEx(renderer_, t, from, &snapped, 0, nullptr, static_cast<SDL_RendererFlip>(f));
+      SDL_RenderCopyEx(renderer_, t, from, &snapped, 0, nullptr,
+                       static_cast<SDL_RendererFlip>(uprightFlip));
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, 255);
     return true;

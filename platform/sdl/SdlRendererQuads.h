@@ -12,8 +12,11 @@ namespace ht {
 // one colour that shows a whole-pixel part of its picture (the whole picture, a nine-slice
 // piece) goes out as a copy, rotated and flipped as needed, from a copy of that part
 // scaled once to its drawn size (bilinear, so it also looks better than SDL's nearest
-// pixel): several times faster than triangles, and an upright untinted one is a plain
-// blit. Anything else is left to triangles.
+// pixel): several times faster than triangles. An upright untinted one is blitted straight
+// onto the window's pixels from a run-length coded copy (see-through runs skipped, opaque
+// runs copied, only the edges blended); an opaque picture's copy is kept in the window's
+// own pixel format, so drawing it is a straight copy of rows. Anything else is left to
+// triangles.
 class SdlRendererQuads {
  public:
   // Frames a scaled copy is kept after its last use.
@@ -29,8 +32,10 @@ class SdlRendererQuads {
 
   // `v` in SDL's coordinates (counter-clockwise on screen from the bottom-left, as
   // DrawContext::AddQuad lays them); `source` (may be null) holds the texture's pixels for
-  // scaled copies. False when the quad is not a plain rectangle: draw it as triangles.
-  bool Draw(SDL_Texture* texture, SDL_Surface* source, const SDL_Vertex v[4]);
+  // scaled copies, `opaque` says they have no see-through pixel. False when the quad is not
+  // a plain rectangle: draw it as triangles.
+  bool Draw(SDL_Texture* texture, SDL_Surface* source, const SDL_Vertex v[4],
+            SDL_BlendMode blend = SDL_BLENDMODE_BLEND, bool opaque = false);
   // Forgets the scaled copies made from `source` (it is about to be freed).
   void Forget(SDL_Surface* source);
   void Clear();
@@ -39,16 +44,25 @@ class SdlRendererQuads {
 
  private:
   using Key = std::tuple<SDL_Surface*, int, int, int, int, int, int>;  // source, part, size
-  SDL_Texture* ScaledTexture(SDL_Surface* source, const SDL_Rect& part, int w, int h);
-
   struct ScaledCopy {
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // for tinted, faded, turned or flipped copies
+    SDL_Surface* surface = nullptr;  // for straight blits
     size_t pixels = 0;
     uint64_t lastUsed = 0;
   };
+  // The copy of `part` of `source` at w x h, made room for; nullptr when too large to keep.
+  ScaledCopy* Copy(SDL_Surface* source, const SDL_Rect& part, int w, int h);
+  SDL_Texture* ScaledTexture(SDL_Surface* source, const SDL_Rect& part, int w, int h, bool opaque);
+  // An opaque copy is kept in `targetFormat` (the window's pixels), the rest run-length coded.
+  SDL_Surface* ScaledSurface(SDL_Surface* source, const SDL_Rect& part, int w, int h, bool opaque,
+                             Uint32 targetFormat);
+  SDL_Texture* OpaqueTexture(SDL_Surface* pixels);
+  // `part` of `source` at `to` on the window's own pixels; false when that cannot be done.
+  bool BlitStraight(SDL_Surface* source, const SDL_Rect& part, const SDL_Rect& to, bool opaque);
   void Erase(std::map<Key, ScaledCopy>::iterator it);
   SDL_Renderer* renderer_;
   bool software_ = false;
+  Uint32 windowFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   std::map<Key, ScaledCopy> scaled_;
   uint64_t frame_ = 1;
   size_t scaledPixels_ = 0;

@@ -6,6 +6,30 @@
 #include "engine/render/SpriteCatalog.h"
 
 namespace ht {
+namespace {
+
+bool EveryPixelOpaque(SDL_Surface* surface) {
+  if (SDL_HasColorKey(surface)) return false;
+  if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette) return true;
+  // Pictures saved with an alpha channel they do not use, palettes with see-through entries:
+  // look at the pixels themselves, once.
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return false;
+  bool opaque = true;
+  for (int y = 0; y < argb->h && opaque; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                        static_cast<size_t>(y) * argb->pitch);
+    for (int x = 0; x < argb->w; ++x)
+      if ((row[x] >> 24) != 0xff) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_FreeSurface(argb);
+  return opaque;
+}
+
+}  // namespace
 
 SdlTextures::~SdlTextures() {
   DropAll();
@@ -30,6 +54,12 @@ SDL_Surface* SdlTextures::Pixels(int id) const {
   return entries_[static_cast<size_t>(id)].pixels;
 }
 
+bool SdlTextures::Opaque(int id) const {
+  if (id < 0 || static_cast<size_t>(id) >= entries_.size()) return false;
+  const Entry& e = entries_[static_cast<size_t>(id)];
+  return e.state == State::Loaded && e.opaque;
+}
+
 SDL_Texture* SdlTextures::Get(int id) {
   SpriteCatalog& catalog = SpriteCatalog::Get();
   if (catalog.generation() != generation_) {
@@ -51,6 +81,7 @@ SDL_Texture* SdlTextures::Get(int id) {
     return nullptr;
   }
   e.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  e.opaque = e.texture && EveryPixelOpaque(surface);
   if (keepPixels_ && e.texture)
     e.pixels = surface;
   else

@@ -22,6 +22,9 @@ class SdlTextures {
   SDL_Texture* Get(int spriteId);
   // The pixels of a loaded sprite when they are kept, else nullptr.
   SDL_Surface* Pixels(int spriteId) const;
+  // True when every pixel of a loaded sprite is fully opaque (a picture without alpha):
+  // it can be drawn without blending.
+  bool Opaque(int spriteId) const;
   int loadedCount() const;
 
  private:
@@ -32,6 +35,7 @@ class SdlTextures {
     State state = State::Unknown;
     SDL_Texture* texture = nullptr;
     SDL_Surface* pixels = nullptr;
+    bool opaque = false;
   };
   SDL_Renderer* renderer_;
   bool keepPixels_;

@@ -17,17 +17,20 @@
 #include "engine/core/Properties.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/Camera.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/SortingLayers.h"
+#include "engine/render/SpriteCatalog.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextureWrap.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/View.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiRect.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/SdlRendererLeakScope.h"
@@ -55,8 +58,17 @@ void WritePng(const fs::path& file, SDL_Color left, SDL_Color right) {
   SDL_FreeSurface(s);
 }
 
+// Writes a PNG without an alpha channel in one colour.
+void WriteRgbPng(const fs::path& file, SDL_Color c) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 24, SDL_PIXELFORMAT_RGB24);
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, c.r, c.g, c.b));
+  IMG_SavePNG(s, file.c_str());
+  SDL_FreeSurface(s);
+}
+
 // A 90x160 offscreen frame on SDL's software renderer, with a sprite folder of our own:
-// "white" (to tint) and "halves" (red left, blue right). At 9:16 the default view is 18
+// "white" (to tint), "halves" (red left, blue right), "green" (no alpha channel) and
+// "see_through" (red left, a transparent right half). At 9:16 the default view is 18
 // world units tall, so one unit is 160 / 18 pixels and the world origin is the centre.
 class OffscreenFrame : public ::testing::Test {
  protected:
@@ -67,6 +79,8 @@ class OffscreenFrame : public ::testing::Test {
     fs::create_directories(dir_ / "sprites");
     WritePng(dir_ / "sprites" / "white.png", {255, 255, 255, 255}, {255, 255, 255, 255});
     WritePng(dir_ / "sprites" / "halves.png", {255, 0, 0, 255}, {0, 0, 255, 255});
+    WritePng(dir_ / "sprites" / "see_through.png", {255, 0, 0, 255}, {0, 0, 0, 0});
+    WriteRgbPng(dir_ / "sprites" / "green.png", {0, 255, 0, 255});
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
@@ -224,6 +238,137 @@ TEST_F(OffscreenFrame, TextureOffsetWrapsAroundAndMissingSpritesShowMagenta) {
   for (const std::string& line : Log::Lines())
     reports += line.find("no_such_sprite") != std::string::npos;
   EXPECT_EQ(reports, 1) << "logged once";
+}
+
+TEST_F(OffscreenFrame, OpaquePicturesHideWhatIsUnderThemAndTheRestStillBlends) {
+  GameObject& eye = rt.CreateObject("Main Camera");
+  eye.tag = "MainCamera";
+  eye.transform().SetPosition({0, 0, -10});
+  eye.AddComponent<Camera>().backgroundColor = {0, 0, 1, 1};  // blue where nothing is drawn
+  SpriteRenderer& back = Sprite("Backdrop", Color::White(), "Background", 0, {0, 0, 0});
+  back.sprite = "green";
+  back.size = {12, 20};  // more than the 10.1 x 18 units in view
+  rt.Frame();
+  const Rgb green{0, 255, 0}, blue{0, 0, 255}, red{255, 0, 0};
+
+  Draw();
+  for (auto [x, y] : {std::pair{0, 0}, {89, 159}, {45, 80}, {0, 159}})
+    EXPECT_EQ(Probe(x, y), green) << "a backdrop over the whole view, at " << x << "," << y;
+  SdlTextures& textures = renderer_->textures();
+  auto opaque = [&](const char* name) {
+    const SpriteInfo* info = SpriteCatalog::Get().Find(name);
+    return info && textures.Get(info->id) && textures.Opaque(info->id);
+  };
+  EXPECT_TRUE(opaque("green"));
+  EXPECT_TRUE(opaque("halves")) << "an alpha channel that is all opaque";
+  EXPECT_FALSE(opaque("see_through"));
+
+  // Smaller than the view after a frame that covered it: the view is cleared again.
+  back.size = {4, 4};
+  Draw();
+  EXPECT_EQ(Probe(45, 80), green);
+  EXPECT_EQ(Probe(2, 2), blue);
+
+  // Faded, an opaque picture mixes with what is under it.
+  back.size = {12, 20};
+  back.color = {1, 1, 1, 0.5f};
+  Draw();
+  const Rgb mixed = Probe(45, 80);
+  EXPECT_NEAR(mixed.g, 128, 2);
+  EXPECT_NEAR(mixed.b, 127, 2);
+
+  // Turned, its bounding box's corners still show what is under them.
+  back.color = Color::White();
+  back.size = {4, 4};
+  back.transform().SetLocalRotation(45);
+  back.sortingOrder = 1;
+  Sprite("Under", {1, 0, 0, 1}, "Background", 0, {0, 0, 0}).size = {4.4f, 4.4f};
+  rt.Frame();
+  Draw();
+  EXPECT_EQ(Probe(45, 80), green);
+  EXPECT_EQ(Probe(45 - 16, 80 + 16), red) << "a corner of the turned picture's box";
+  EXPECT_EQ(Probe(45 + 16, 80 - 16), red);
+
+  // A picture with see-through pixels lets the background through them.
+  back.transform().SetLocalRotation(0);
+  back.sprite = "see_through";
+  back.size = {12, 20};
+  back.sortingOrder = 5;
+  rt.Frame();
+  Draw();
+  EXPECT_EQ(Probe(10, 80), red);
+  EXPECT_EQ(Probe(80, 150), blue) << "outside the red sprite, through the transparent half";
+}
+
+TEST_F(OffscreenFrame, AScrollAreaCutsWhatIsDrawnInsideIt) {
+  // 90 px for 1080 reference pixels: the 400-wide view spans x 28..62, its 1000-wide
+  // content (red left half, blue right) x 3..87.
+  GameObject& canvas = rt.CreateObject("Canvas");
+  canvas.AddComponent<Canvas>();
+  GameObject& view = rt.CreateObject("View", &canvas.transform());
+  view.AddComponent<UiRect>().sizeDelta = {400, 400};
+  view.AddComponent<ScrollRect>().clip = true;
+  GameObject& content = rt.CreateObject("Content", &view.transform());
+  content.AddComponent<UiRect>().sizeDelta = {1000, 400};
+  Image& picture = content.AddComponent<Image>();
+  picture.sprite = "halves";
+  rt.Frame();
+  const Rgb black{0, 0, 0};
+  // Untinted it is copied straight onto the window; tinted it goes through a texture.
+  for (Color tint : {Color::White(), Color{1, 1, 1, 0.5f}}) {
+    picture.color = tint;
+    Draw();
+    const int full = tint.a < 1 ? 128 : 255;
+    const Rgb left = Probe(35, 80), right = Probe(55, 80);
+    EXPECT_NEAR(left.r, full, 2) << "inside, alpha " << tint.a;
+    EXPECT_EQ(left.b, 0);
+    EXPECT_NEAR(right.b, full, 2) << "inside, alpha " << tint.a;
+    EXPECT_EQ(right.r, 0);
+    EXPECT_EQ(Probe(10, 80), black) << "cut off on the left, alpha " << tint.a;
+    EXPECT_EQ(Probe(80, 80), black) << "cut off on the right, alpha " << tint.a;
+  }
+}
+
+TEST(ViewTest, TheMainCameraIsFoundAfterEveryChangeAndPerRuntime) {
+  Runtime rt;
+  auto cameraAt = [&](const char* name, float x) -> Camera& {
+    GameObject& o = rt.CreateObject(name);
+    o.tag = "MainCamera";
+    o.transform().SetPosition({x, 0, -10});
+    return o.AddComponent<Camera>();
+  };
+  EXPECT_FALSE(View::Of(rt).hasCamera);
+  Camera& a = cameraAt("A", 1);
+  EXPECT_EQ(View::Of(rt).eye.x, 1);
+  a.gameObject().tag = "Untagged";
+  EXPECT_FALSE(View::Of(rt).hasCamera) << "the tag is read each time";
+  a.gameObject().tag = "MainCamera";
+  Camera& b = cameraAt("B", 2);
+  EXPECT_EQ(View::Of(rt).eye.x, 1) << "of two, the first in the scene";
+  a.SetEnabled(false);
+  EXPECT_EQ(View::Of(rt).eye.x, 2);
+  a.SetEnabled(true);
+  b.gameObject().SetActive(false);
+  EXPECT_EQ(View::Of(rt).eye.x, 1);
+  b.gameObject().SetActive(true);
+  rt.Destroy(a.gameObject());
+  EXPECT_EQ(View::Of(rt).eye.x, 2) << "one being destroyed is no longer the main camera";
+  rt.Frame();
+  EXPECT_EQ(Camera::MainOf(rt), &b);
+  {
+    Runtime other;  // made current: main() is now its own, which has none
+    EXPECT_EQ(Camera::main(), nullptr);
+    EXPECT_FALSE(View::Of(other).hasCamera);
+    GameObject& c = other.CreateObject("C");
+    c.tag = "MainCamera";
+    Camera& theirs = c.AddComponent<Camera>();
+    EXPECT_EQ(Camera::MainOf(other), &theirs);
+    EXPECT_EQ(Camera::MainOf(rt), &b);
+  }
+  EXPECT_EQ(Camera::MainOf(rt), &b) << "the other runtime's camera left with it";
+  rt.Destroy(b.gameObject());
+  rt.Frame();
+  EXPECT_FALSE(View::Of(rt).hasCamera);
 }
 
 TEST(TextureWrapTest, PiecesCoverTheRectangleAndSampleInsideTheTexture) {

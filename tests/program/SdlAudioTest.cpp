@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -184,6 +186,32 @@ TEST_F(SdlAudioTest, WithoutADeviceOrMutedItRunsSilentButKeepsTime) {
     }
     EXPECT_FALSE(SDL_WasInit(SDL_INIT_AUDIO));
   }
+}
+
+TEST_F(SdlAudioTest, ALookForAMissingAlsaDeviceKeepsStderrClean) {
+  // ALSA's own complaints go straight to stderr: catch the process's stderr in a file.
+  ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
+  ScopedEnv device("AUDIODEV", "ht_no_such_pcm");
+  const fs::path caught = dir_ / "stderr.txt";
+  std::fflush(stderr);
+  const int saved = dup(2);
+  FILE* sink = std::fopen(caught.c_str(), "w");
+  ASSERT_NE(sink, nullptr);
+  dup2(fileno(sink), 2);
+  bool open = true;
+  {
+    SdlAudio audio;
+    open = audio.deviceOpen();
+  }
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::fclose(sink);
+  std::ifstream in(caught);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(open);
+  EXPECT_TRUE(Log::Contains("running silent"));
+  EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
 }
 
 }  // namespace
