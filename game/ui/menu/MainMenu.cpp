@@ -31,6 +31,7 @@ namespace {
 
 constexpr std::string_view kMenuOpen = "MenuOpen";
 constexpr std::string_view kMenuClose = "MenuClose";
+constexpr std::string_view kMenuShown = "MenuShown";
 constexpr std::string_view kHomeMusicOff =
     "HomeScreenHolder/AnimationHolder/ButtonsHolder/ButtonMusic/MusicIconOff";
 constexpr std::string_view kHomeSoundOff =
@@ -159,6 +160,10 @@ void MainMenu::Start() {
     case 3:
       SetActive(kHome, false);
       SetActive(kLevels, true);
+      // The holders wait off screen until opened; this one is in front from the start.
+      if (GameObject* levels = Child(kLevels))
+        if (Animator* a = levels->GetComponent<Animator>(); a && a->HasState(kMenuShown))
+          a->Play(kMenuShown, 0, 0);
       SceneCurtain::Open(gameObject());
       InitLevels();
       ShowMoneyIn(kLevelsCoins);
