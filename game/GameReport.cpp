@@ -10,6 +10,7 @@
 #include "game/levels/EnemyManager.h"
 #include "game/player/Player.h"
 #include "game/state/GlobalVariables.h"
+#include "game/tutorial/TutorialReport.h"
 #include "game/ui/game/CanvasButtons.h"
 
 namespace ht {
@@ -79,6 +80,7 @@ void WriteGame(JsonWriter& json) {
   json.Field("screen", screens ? screens->OpenScreenName() : "play");
   WriteZombies(json, *manager);
   WriteCoins(json, *runtime);
+  WriteTutorialReport(json, *manager);
   json.EndObject();
 }
 

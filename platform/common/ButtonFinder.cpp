@@ -45,6 +45,12 @@ ButtonPoint FindButtonPoint(Runtime& runtime, std::string_view path) {
   const Vec2 middle = rect->rectMin() + rect->rectSize() * 0.5f;
   const Vec2 world = DrawContext::LocalToWorld(object->transform()).Apply(middle);
   out.screen = canvas->WorldToScreen().Apply(world);
+  // A holder waiting beside the screen still answers the hit test; a finger cannot reach it.
+  if (out.screen.x < 0 || out.screen.y < 0 || out.screen.x >= runtime.screenWidth ||
+      out.screen.y >= runtime.screenHeight) {
+    out.why = "off the screen";
+    return out;
+  }
   GameObject* hit = runtime.ui().HitTest(out.screen);
   for (GameObject* o = hit; o; o = o->parent()) {
     if (Button* b = o->GetComponent<Button>(); b && b->isActiveAndEnabled()) {
