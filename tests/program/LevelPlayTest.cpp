@@ -57,15 +57,16 @@ std::vector<Point> Zombies(const std::string& game) {
 }
 
 // --quick-start plays at once, as the power-ups popup's play button does with nothing bought.
-TEST(LevelPlayTest, LeftAloneTheFirstLevelIsLost) {
+// Level 8 is the first of world 1 without a lesson, which would hold its zombies.
+TEST(LevelPlayTest, LeftAloneAPlainLevelIsLost) {
   const std::string game =
-      GameObjectOf(RunGame("--headless --level 1-1 --quick-start --seconds 120 --report json"));
+      GameObjectOf(RunGame("--headless --level 1-8 --quick-start --seconds 120 --report json"));
   ASSERT_FALSE(game.empty());
   EXPECT_EQ(Outcome(game), "lost");
   EXPECT_EQ(Lives(game), 0);
 }
 
-TEST(LevelPlayTest, TappingEachZombieWhereTheReportShowsItWinsTheFirstLevel) {
+TEST(LevelPlayTest, TappingEachZombieWhereTheReportShowsItWinsAPlainLevel) {
   namespace fs = std::filesystem;
   const fs::path script =
       fs::temp_directory_path() / ("hordetap-taps-" + std::to_string(getpid()) + ".txt");
@@ -74,14 +75,15 @@ TEST(LevelPlayTest, TappingEachZombieWhereTheReportShowsItWinsTheFirstLevel) {
   // Same seed, same frames: each run replays the last and the report says where to tap next.
   for (double t = 1.0; t < 90; t += 0.5) {
     std::ofstream(script) << taps.str();
-    game = GameObjectOf(RunGame("--headless --level 1-1 --quick-start --seed 1 --seconds " +
+    game = GameObjectOf(RunGame("--headless --level 1-8 --quick-start --seed 1 --seconds " +
                                 std::to_string(t) + " --script " + script.string() +
                                 " --report json"));
     ASSERT_FALSE(game.empty()) << t;
     if (Outcome(game) != "running") break;
     // Below the header: its pause button covers the top of the right-hand column.
+    // A child must never be touched.
     for (const Point& z : Zombies(game))
-      if (z.y < 7) taps << t + 0.02 << " tap " << z.x << " " << z.y << "\n";
+      if (z.y < 7 && z.kind != "Child") taps << t + 0.02 << " tap " << z.x << " " << z.y << "\n";
   }
   fs::remove(script);
   EXPECT_EQ(Outcome(game), "won");
