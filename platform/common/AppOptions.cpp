@@ -5,6 +5,7 @@
 
 #include "engine/core/Numbers.h"
 #include "engine/core/Utf8.h"
+#include "platform/common/AutoPlayer.h"
 #include "platform/common/InputScript.h"
 
 namespace ht {
@@ -89,12 +90,15 @@ class ArgReader {
 };
 
 // Options that take one value: a second one would silently win over the first.
-constexpr std::string_view kSingleValued[] = {"--scene",   "--level",  "--seconds",     "--frames",
-                                              "--seed",    "--script", "--report",      "--scale",
-                                              "--profile", "--assets", "--check-levels"};
+constexpr std::string_view kSingleValued[] = {
+    "--scene", "--level",   "--seconds", "--frames",       "--seed",     "--script", "--report",
+    "--scale", "--profile", "--assets",  "--check-levels", "--autoplay", "--soak"};
 
 // What only a headless run writes: the window has no report to put it in.
-constexpr std::string_view kHeadlessOnly[] = {"--report", "--query", "--pref"};
+constexpr std::string_view kHeadlessOnly[] = {"--report",   "--query",     "--pref", "--autoplay",
+                                              "--campaign", "--until-end", "--soak"};
+// The monkey soak and the soak's bound: far beyond the 10^6 events of a long soak.
+constexpr int64_t kMaxSoakEvents = 100'000'000;
 
 template <size_t N>
 bool IsOneOf(std::string_view name, const std::string_view (&list)[N]) {
@@ -172,6 +176,25 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
     } else if (n == "--pref") {
       if (!args.Value(v, error, "a KEY")) return false;
       o.prefs.push_back(v);
+    } else if (n == "--autoplay") {
+      o.autoplay = std::string(kDefaultAutoplaySkill);
+      if (args.OptionalValue(v)) {
+        if (!FindAutoplaySkill(v))
+          return fail("--autoplay knows the skills " + AutoplaySkillNames() + ", not " +
+                      QuotedText(v));
+        o.autoplay = v;
+      }
+    } else if (n == "--campaign") {
+      if (!flag(o.campaign)) return false;
+    } else if (n == "--until-end") {
+      if (!flag(o.untilEnd)) return false;
+    } else if (n == "--soak") {
+      int64_t events = 0;
+      if (!args.Value(v, error, "a number of EVENTS")) return false;
+      if (!ToInt(v, events) || events < 0 || events > kMaxSoakEvents)
+        return fail("--soak wants a number of events from 0 to " + FormatNumber(kMaxSoakEvents) +
+                    ", not " + QuotedText(v));
+      o.soakEvents = events;
     } else if (n == "--check-levels") {
       o.checkLevels = true;
       args.OptionalValue(o.checkLevelsFile);
@@ -208,6 +231,15 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
       if (std::find(given.begin(), given.end(), name) != given.end())
         return fail(std::string(name) + " works only with --headless");
   if (o.windowed && o.fullscreen) return fail("give --windowed or --fullscreen, not both");
+  // One hand on the glass at a time: the bot, the monkey and a script would fight.
+  const int drivers =
+      !o.script.empty() + (o.campaign || !o.autoplay.empty()) + o.soakEvents.has_value();
+  if (drivers > 1) return fail("give one of --script, --autoplay/--campaign and --soak");
+  if (o.untilEnd && o.level == 0) return fail("--until-end needs --level W-L");
+  if (o.campaign && (o.level > 0 || !o.scene.empty()))
+    return fail("--campaign starts at the splash; give it without --level or --scene");
+  if ((o.campaign || o.untilEnd) && o.autoplay.empty())
+    o.autoplay = std::string(kDefaultAutoplaySkill);
   return true;
 }
 
@@ -247,8 +279,16 @@ Headless runs (no window, no sound, a fixed 60 Hz clock; for tests and tools):
   --query PATH         report an object's active flag, position and text (repeatable)
   --pref KEY           report a saved value (repeatable)
   --screenshot T FILE  save a picture of the screen at T seconds (window build)
+  --autoplay[=SKILL]   a bot plays: novice, careful (the default) or expert
+  --campaign           the bot plays the whole game from the splash: every level in
+                       turn, a lost one retried; the report gains "campaign"
+  --until-end          with --level: run until the level is won or lost
+  --soak N             a monkey sends N random taps, slides, back keys, pauses and
+                       button presses; the report gains "soak" (invariants checked)
 
---report, --query and --pref need --headless; --level and --scene exclude each other.
+--report, --query, --pref, --autoplay, --campaign, --until-end and --soak need --headless;
+--level and --scene exclude each other. --campaign and --until-end run up to their end
+(or --seconds/--frames, when given).
 )" + std::string("Times are at most ") +
          FormatNumber(kMaxRunSeconds) + " seconds.\n";
 }

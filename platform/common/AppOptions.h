@@ -20,11 +20,15 @@ struct AppOptions {
   bool quickStart = false;        // --quick-start: the waves start at once
   std::optional<double> seconds;  // headless run length; 10 s when neither is given
   std::optional<int64_t> frames;
-  std::optional<uint64_t> seed;      // default: fixed headless, wall clock in the window
-  std::string script;                // input script file
-  bool reportJson = false;           // --report json on stdout
-  std::vector<std::string> queries;  // --query PATH, repeatable
-  std::vector<std::string> prefs;    // --pref KEY, repeatable
+  std::optional<uint64_t> seed;       // default: fixed headless, wall clock in the window
+  std::string script;                 // input script file
+  bool reportJson = false;            // --report json on stdout
+  std::vector<std::string> queries;   // --query PATH, repeatable
+  std::vector<std::string> prefs;     // --pref KEY, repeatable
+  std::string autoplay;               // --autoplay[=SKILL]: "" off, else the skill's name
+  bool campaign = false;              // --campaign: the whole game from a fresh profile
+  bool untilEnd = false;              // --until-end: stop once the level's outcome shows
+  std::optional<int64_t> soakEvents;  // --soak N: the monkey's number of events
 
   bool checkLevels = false;
   std::string checkLevelsFile;  // = "" (the game's own level file)

@@ -14,7 +14,11 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/store/ProfilePath.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserStorage.h"
+#else
 #include "engine/store/SqliteStore.h"
+#endif
 
 namespace ht {
 namespace {
@@ -92,11 +96,23 @@ void Boot::OpenStore(Runtime& runtime) {
     storePath_.clear();
     return;
   }
+#ifdef __EMSCRIPTEN__
+  // A page's files end with it: the browser's own storage keeps the save and the reminders.
+  static BrowserNotificationService browserReminders;
+  storePath_ = kBrowserSaveName;
+  runtime.SetPrefs(std::make_unique<TextStore>(OpenLocalStorageSlot(kBrowserSaveName)));
+  runtime.SetService<NotificationService>(&browserReminders);
+#else
   storePath_ = StoreFilePath(dir);
   runtime.SetPrefs(std::make_unique<SqliteStore>(storePath_));
   // The desktop has no phone scheduler: pending reminders are kept beside the save.
   reminders_ = std::make_unique<FileNotificationService>(dir);
   runtime.SetService<NotificationService>(reminders_.get());
+#endif
+  // Nor an analytics network: app events are kept beside it too.
+  events_ = std::make_unique<FileEventService>(dir);
+  runtime.SetService<AnalyticsService>(events_.get());
+  runtime.SetService<AttributionService>(events_.get());
 }
 
 void Boot::SeedRandom() {

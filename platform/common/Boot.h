@@ -7,6 +7,7 @@
 
 #include "engine/scene/LaunchRequest.h"
 #include "platform/common/AppOptions.h"
+#include "platform/common/FileEventService.h"
 #include "platform/common/FileNotificationService.h"
 
 namespace ht {
@@ -53,6 +54,7 @@ class Boot {
   std::string firstScene_;
   std::string storePath_;
   std::unique_ptr<FileNotificationService> reminders_;
+  std::unique_ptr<FileEventService> events_;
 };
 
 }  // namespace ht

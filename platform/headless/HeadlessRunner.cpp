@@ -1,10 +1,14 @@
 #include "platform/headless/HeadlessRunner.h"
 
 #include <chrono>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/scene/RunReport.h"
 #include "platform/common/Boot.h"
+#include "platform/common/Campaign.h"
+#include "platform/common/Monkey.h"
 #include "platform/common/RunReportWriter.h"
 #include "platform/common/ScriptPlayer.h"
 
@@ -25,25 +29,52 @@ int HeadlessRunner::Run(std::ostream& out) {
     Log::Warn("--screenshot needs the window build's renderer; a headless run draws nothing");
 
   Boot boot(options_, BootTarget::Headless);
-  Runtime runtime;
-  if (!boot.Start(runtime)) return 1;
+  auto runtimeHolder = std::make_unique<Runtime>();
+  if (!boot.Start(*runtimeHolder)) return 1;
   facts.seed = boot.seed();
 
-  const int64_t frames = options_.frames
-                             ? *options_.frames
-                             : ScriptPlayer::DueFrame(options_.seconds.value_or(kDefaultSeconds));
+  // The bot and the monkey play through the same input queue as the script.
+  std::unique_ptr<Campaign> campaign;
+  std::unique_ptr<Monkey> monkey;
+  if (!options_.autoplay.empty())
+    campaign = std::make_unique<Campaign>(*FindAutoplaySkill(options_.autoplay), boot.seed(),
+                                          options_.campaign);
+  if (options_.soakEvents) monkey = std::make_unique<Monkey>(boot.seed(), *options_.soakEvents);
+  // Runs that end by themselves go on to their end, bounded by the longest run.
+  const bool runsToEnd = options_.campaign || options_.untilEnd || monkey;
+  const double seconds = options_.seconds.value_or(runsToEnd ? kMaxRunSeconds : kDefaultSeconds);
+  const int64_t frames = options_.frames ? *options_.frames : ScriptPlayer::DueFrame(seconds);
   for (int64_t i = 0; i < frames; ++i) {
+    Runtime& runtime = *runtimeHolder;
+    // The soak's player opens the app again after closing it, on the same save.
+    if (monkey && runtime.quitRequested()) {
+      runtime.SendAppQuit();
+      runtimeHolder.reset();
+      runtimeHolder = std::make_unique<Runtime>();
+      if (!boot.Start(*runtimeHolder)) return 1;
+      monkey->Relaunched();
+      continue;
+    }
     player.BeforeFrame(runtime);
+    if (campaign) campaign->BeforeFrame(runtime);
+    if (monkey) monkey->BeforeFrame(runtime);
     if (player.quitRequested() || runtime.quitRequested()) break;
     runtime.Frame();
+    if (monkey) monkey->AfterFrame(runtime);
+    if ((runsToEnd && campaign && campaign->done()) || (monkey && monkey->done())) break;
   }
+  Runtime& runtime = *runtimeHolder;
   // The process ends here, as an app that is closed.
   runtime.SendAppQuit();
   facts.scriptErrors += player.failedEvents();
 
   facts.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const char* driverKey = options_.campaign ? "campaign" : campaign ? "autoplay" : "soak";
+  if (campaign) RunReport::Add(driverKey, [&](JsonWriter& json) { campaign->WriteReport(json); });
+  if (monkey) RunReport::Add(driverKey, [&](JsonWriter& json) { monkey->WriteReport(json); });
   if (options_.reportJson) WriteRunReport(runtime, options_, facts, out);
+  if (campaign || monkey) RunReport::Remove(driverKey);
   return 0;
 }
 

@@ -1,0 +1,389 @@
+#include "platform/common/AutoPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Numbers.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/ObjectPath.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "platform/common/ButtonFinder.h"
+
+namespace ht {
+namespace {
+
+// The game scene as a player finds it on the screen.
+constexpr std::string_view kPopupPlay =
+    "Canvas/Popups/PowerUpsPopup/AnimationHolder/Buttons/ButtonPlay";
+constexpr std::string_view kPopupButtons = "Canvas/Popups/PowerUpsPopup/AnimationHolder/Buttons/";
+constexpr std::string_view kPopupMoney =
+    "Canvas/Popups/PowerUpsPopup/AnimationHolder/Body/MoneyHolder/CoinsHolderHolder/CoinsNumber";
+constexpr std::string_view kPauseResume =
+    "Canvas/Popups/PausePopup/AnimationHolder/Buttons/ButtonResume";
+constexpr std::string_view kHeaderMoney = "Canvas/Header/CoinsHolderHolder/CoinsNumber";
+constexpr std::string_view kPowers = "Canvas/SuperpowersHolder/";
+constexpr std::string_view kPriceLabel = "/CoinsHolder/CoinsNumber";
+
+// The field a finger can reach: the camera shows y -9..9; the header covers the top.
+constexpr float kFieldLeft = -4.8f, kFieldRight = 4.8f;
+constexpr float kFieldBottom = -9.2f, kFieldTop = 7.0f;
+// How far a touch reaches around the finger's point (the touch collider), and what a
+// person keeps clear of a child or a flyer on top of that.
+constexpr float kFingerRadius = 0.35f;
+constexpr float kKeepClear = 0.3f;
+// A slide: world units per frame (a flick beats the gesture's 0.16 per frame with room),
+// and how far it runs on each side of its target.
+constexpr float kSlideStep = 0.3f;
+constexpr float kSlideReach = 1.4f;
+// Taps that changed nothing before the bot tries a slide on the same zombie instead.
+constexpr int kTapsBeforeSliding = 2;
+// Coins are picked up when nothing walks below this height.
+constexpr float kCoinCalmHeight = 1.0f;
+// A crowd this big low on the field calls for a superpower.
+constexpr int kCrowdForBomb = 5;
+constexpr int kCrowdForLaser = 4;
+constexpr int kCrowdForSlow = 7;
+constexpr float kLowOnField = -3.0f;
+constexpr double kPowerPauseSeconds = 4.0;
+// Coins kept aside for superpowers when buying a power-up.
+constexpr int kReserveCoins = 50;
+// The popup takes this long to slide away after its play button.
+constexpr double kPopupClosingSeconds = 2.0;
+
+Vec2 ToScreen(Vec2 world) {
+  const Camera* camera = Camera::main();
+  return camera ? camera->WorldToScreenPoint(Vec3(world, 0)).xy() : world;
+}
+
+}  // namespace
+
+const AutoplaySkill* FindAutoplaySkill(std::string_view name) {
+  for (const AutoplaySkill& s : kAutoplaySkills)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+std::string AutoplaySkillNames() {
+  std::string out;
+  for (const AutoplaySkill& s : kAutoplaySkills)
+    out += (out.empty() ? "" : ", ") + std::string(s.name);
+  return out;
+}
+
+uint64_t BotRandom::Next() {
+  // splitmix64: small, and the same on every compiler.
+  uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
+double BotRandom::Unit() {
+  return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0);
+}
+
+double BotRandom::Gaussian() {
+  const double u = std::max(Unit(), 1e-12), v = Unit();
+  return std::sqrt(-2 * std::log(u)) * std::cos(2 * 3.14159265358979 * v);
+}
+
+int BotRandom::Below(int n) {
+  return n <= 0 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n));
+}
+
+std::optional<int> LabelNumber(const Runtime& runtime, std::string_view path) {
+  const GameObject* o = FindObjectPath(runtime, path);
+  const Text* text = o ? o->GetComponent<Text>() : nullptr;
+  if (!text) return std::nullopt;
+  std::string digits;
+  for (char c : text->text)
+    if ((c >= '0' && c <= '9') || (c == '-' && digits.empty())) digits += c;
+  int value = 0;
+  if (digits.empty() || !ParseNumber(digits, value)) return std::nullopt;
+  return value;
+}
+
+// --- Finger ---
+
+void Finger::Plan(int64_t frame, int type, Vec2 at) {
+  auto it = std::upper_bound(events_.begin(), events_.end(), frame,
+                             [](int64_t f, const Planned& p) { return f < p.frame; });
+  events_.insert(it, {frame, type, at});
+  freeAt_ = std::max(freeAt_, frame + 1);
+}
+
+void Finger::BeforeFrame(Runtime& runtime) {
+  const int64_t frame = runtime.clock().frameCount();
+  size_t due = 0;
+  while (due < events_.size() && events_[due].frame <= frame) {
+    InputEvent e;
+    e.type = static_cast<InputEvent::Type>(events_[due].type);
+    e.position = events_[due].at;
+    runtime.input().Push(e);
+    if (e.type == InputEvent::Type::PointerDown) down_ = true;
+    if (e.type == InputEvent::Type::PointerUp) down_ = false;
+    if (e.type != InputEvent::Type::BackKey) position_ = e.position;
+    ++due;
+  }
+  events_.erase(events_.begin(), events_.begin() + static_cast<ptrdiff_t>(due));
+}
+
+int64_t Finger::TravelFrames(Vec2 screen, double pixelsPerSecond) const {
+  const double seconds = (screen - position_).Length() / std::max(pixelsPerSecond, 1.0);
+  return std::max<int64_t>(1, std::llround(seconds * 60));
+}
+
+void Finger::Tap(int64_t frame, int64_t travel, Vec2 screen) {
+  Plan(frame + travel, static_cast<int>(InputEvent::Type::PointerDown), screen);
+  Plan(frame + travel + 1, static_cast<int>(InputEvent::Type::PointerUp), screen);
+}
+
+void Finger::Slide(int64_t frame, int64_t travel, const std::vector<Vec2>& path) {
+  if (path.empty()) return;
+  int64_t f = frame + travel;
+  Plan(f, static_cast<int>(InputEvent::Type::PointerDown), path.front());
+  for (size_t i = 1; i < path.size(); ++i)
+    Plan(++f, static_cast<int>(InputEvent::Type::PointerMove), path[i]);
+  Plan(++f, static_cast<int>(InputEvent::Type::PointerUp), path.back());
+}
+
+void Finger::Back(int64_t frame) {
+  Plan(frame, static_cast<int>(InputEvent::Type::BackKey), position_);
+}
+
+void Finger::Cancel(Runtime& runtime) {
+  events_.clear();
+  if (down_) {
+    InputEvent up;
+    up.type = InputEvent::Type::PointerUp;
+    up.position = position_;
+    runtime.input().Push(up);
+    down_ = false;
+  }
+  freeAt_ = runtime.clock().frameCount() + 1;
+}
+
+// --- AutoPlayer ---
+
+AutoPlayer::AutoPlayer(const AutoplaySkill& skill, uint64_t seed) : skill_(skill), random_(seed) {}
+
+double AutoPlayer::Now(const Runtime& runtime) const {
+  return static_cast<double>(runtime.clock().frameCount()) / 60.0;
+}
+
+bool AutoPlayer::PressButton(Runtime& runtime, std::string_view path) {
+  const int64_t frame = runtime.clock().frameCount();
+  if (!finger_.Free(frame)) return false;
+  const ButtonPoint at = FindButtonPoint(runtime, path);
+  if (!at.ok) return false;
+  const double speed = skill_.fingerSpeed * runtime.screenHeight;
+  finger_.Tap(frame, finger_.TravelFrames(at.screen, speed), at.screen);
+  return true;
+}
+
+void AutoPlayer::BeforeFrame(Runtime& runtime) {
+  const double now = Now(runtime);
+  view_.Look(runtime, now);
+  const int64_t frame = runtime.clock().frameCount();
+  if (finger_.Free(frame)) {
+    if (!PlayPopup(runtime) && !UsePowers(runtime, now)) PlayField(runtime, now);
+  }
+  finger_.BeforeFrame(runtime);
+}
+
+bool AutoPlayer::PlayPopup(Runtime& runtime) {
+  const double now = Now(runtime);
+  // The popup is open while its play button can be pressed; it may stay in the scene,
+  // slid away, once play has started.
+  if (!FindButtonPoint(runtime, kPopupPlay).ok) {
+    boughtThisPopup_.clear();
+    popupSeenAt_ = -1;
+    return PressButton(runtime, kPauseResume);
+  }
+  // The popup slides in: a person reads it before pressing.
+  if (popupSeenAt_ < 0) popupSeenAt_ = now;
+  if (now < popupSeenAt_ + skill_.reactionSeconds * 2 || now < popupNotBefore_) return true;
+  const int money = LabelNumber(runtime, kPopupMoney).value_or(0);
+  auto tryBuy = [&](std::string_view name, bool wanted, int reserve) {
+    if (!wanted) return false;
+    if (std::find(boughtThisPopup_.begin(), boughtThisPopup_.end(), name) != boughtThisPopup_.end())
+      return false;
+    const std::string path = std::string(kPopupButtons) + std::string(name);
+    const std::optional<int> price = LabelNumber(runtime, path + std::string(kPriceLabel));
+    if (!price || money < *price + reserve) return false;
+    boughtThisPopup_.emplace_back(name);
+    if (!PressButton(runtime, path)) return false;
+    ++purchases_;
+    popupNotBefore_ = now + skill_.reactionSeconds;
+    return true;
+  };
+  // Extra lives after a lost try; the mighty finger when spikes lie on the field.
+  if (tryBuy("ButtonExtraLives", lostLastTry_, 0)) return true;
+  if (tryBuy("ButtonMightyFinger", !view_.spikes().empty(), kReserveCoins)) return true;
+  if (PressButton(runtime, kPopupPlay)) popupNotBefore_ = now + kPopupClosingSeconds;
+  return true;
+}
+
+bool AutoPlayer::UsePowers(Runtime& runtime, double now) {
+  if (now < powersNotBefore_) return false;
+  int low = 0, onField = 0;
+  for (const SeenThing& z : view_.zombies()) {
+    if (z.look == Look::Gone || z.look == Look::Avoid || z.at.y > kFieldTop) continue;
+    if (view_.SeenFor(z.id, now) < skill_.reactionSeconds) continue;
+    ++onField;
+    if (z.at.y < kLowOnField) ++low;
+  }
+  const int money = LabelNumber(runtime, kHeaderMoney).value_or(0);
+  auto use = [&](std::string_view name, bool wanted) {
+    if (!wanted) return false;
+    const std::string path = std::string(kPowers) + std::string(name);
+    const std::optional<int> price = LabelNumber(runtime, path + std::string(kPriceLabel));
+    if (!price || money < *price || !PressButton(runtime, path)) return false;
+    ++powersUsed_;
+    powersNotBefore_ = now + kPowerPauseSeconds;
+    return true;
+  };
+  return use("ButtonBomb", low >= kCrowdForBomb) || use("ButtonLaser", low >= kCrowdForLaser) ||
+         use("ButtonSlow", onField >= kCrowdForSlow);
+}
+
+AutoPlayer::Tried& AutoPlayer::TriedFor(uint64_t id) {
+  for (Tried& t : tried_)
+    if (t.id == id) return t;
+  if (tried_.size() > 256) tried_.erase(tried_.begin());
+  tried_.push_back({id, "", 0, 0});
+  return tried_.back();
+}
+
+int64_t AutoPlayer::TravelTo(const Runtime& runtime, Vec2 world) const {
+  return finger_.TravelFrames(ToScreen(world), skill_.fingerSpeed * runtime.screenHeight);
+}
+
+Vec2 AutoPlayer::Aim(Vec2 world) {
+  const float n = static_cast<float>(skill_.aimNoise);
+  return world + Vec2(static_cast<float>(random_.Gaussian()) * n,
+                      static_cast<float>(random_.Gaussian()) * n);
+}
+
+bool AutoPlayer::Safe(Runtime& runtime, Vec2 p, double atTime, double now, bool sliding) const {
+  if (p.x < kFieldLeft || p.x > kFieldRight || p.y < kFieldBottom || p.y > kFieldTop) return false;
+  const float ahead = static_cast<float>(atTime - now);
+  for (const SeenThing& z : view_.zombies()) {
+    if (z.look != Look::Avoid) continue;
+    const Vec2 there = z.at + z.velocity * ahead;
+    if ((p - there).Length() < z.radius + kFingerRadius + kKeepClear) return false;
+  }
+  for (const SeenBox& s : view_.spikes())
+    if (s.Contains(p, sliding ? kFingerRadius + kKeepClear : kKeepClear)) return false;
+  // A press on the interface goes to the interface, not the field.
+  return !runtime.ui().IsPointerOverInterface(ToScreen(p));
+}
+
+std::optional<AutoPlayer::Plan> AutoPlayer::PlanFor(Runtime& runtime, const SeenThing& z,
+                                                    double now, int touches) {
+  Plan plan;
+  plan.travel = TravelTo(runtime, z.at);
+  const double arrive = now + static_cast<double>(plan.travel) / 60.0;
+  const Vec2 there = z.at + z.velocity * static_cast<float>(arrive - now);
+  Look look = z.look;
+  // A walker that shrugs off taps wants a slide (a lesson's walker, say).
+  const bool sideways = look == Look::SlideSideways ||
+                        (look == Look::Tap && touches >= kTapsBeforeSliding && touches % 2 == 0);
+  if (look == Look::Tap && !sideways) {
+    const Vec2 p = Aim(there);
+    if (!Safe(runtime, p, arrive, now, false)) return std::nullopt;
+    plan.world = {p};
+    return plan;
+  }
+  const int steps = static_cast<int>(std::ceil(2 * kSlideReach / kSlideStep));
+  const double slideSeconds = steps / 60.0;
+  const Vec2 mid = Aim(z.at + z.velocity * static_cast<float>(arrive - now + slideSeconds / 2));
+  const Vec2 along = sideways ? Vec2(1, 0) : Vec2(0, 1);
+  // Sideways either way round; upwards only up. The first direction is chosen at random.
+  const int ways = sideways ? 2 : 1;
+  const int first = sideways ? random_.Below(2) : 0;
+  for (int w = 0; w < ways; ++w) {
+    const float sign = ((first + w) % 2 == 0) ? 1.0f : -1.0f;
+    const Vec2 from = mid - along * (kSlideReach * sign);
+    std::vector<Vec2> path;
+    bool ok = true;
+    for (int i = 0; i <= steps && ok; ++i) {
+      const Vec2 p = from + along * (kSlideStep * static_cast<float>(i) * sign);
+      ok = Safe(runtime, p, arrive + i / 60.0, now, true);
+      path.push_back(p);
+    }
+    if (!ok) continue;
+    plan.slide = true;
+    plan.travel = TravelTo(runtime, from);
+    plan.world = std::move(path);
+    return plan;
+  }
+  return std::nullopt;
+}
+
+bool AutoPlayer::PlayField(Runtime& runtime, double now) {
+  const int64_t frame = runtime.clock().frameCount();
+  const double react = skill_.reactionSeconds;
+  // Lowest first: the nearer the bottom line, the sooner it costs a life. The protector
+  // first of all, while its shields cover the others.
+  std::vector<const SeenThing*> order;
+  for (const SeenThing& z : view_.zombies()) {
+    if (z.look == Look::Gone || z.look == Look::Avoid || z.look == Look::Wait || z.shielded)
+      continue;
+    if (z.at.y > kFieldTop || z.at.y < kFieldBottom) continue;
+    if (view_.SeenFor(z.id, now) < react || view_.LookHeldFor(z.id, now) < react) continue;
+    order.push_back(&z);
+  }
+  auto urgency = [](const SeenThing* z) { return z->at.y - (z->protector ? 8.0f : 0.0f); };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const SeenThing* a, const SeenThing* b) { return urgency(a) < urgency(b); });
+
+  const bool calm = order.empty() || order.front()->at.y > kCoinCalmHeight;
+  if (calm) {
+    for (const SeenThing& c : view_.coins()) {
+      if (view_.SeenFor(c.id, now) < react) continue;
+      Tried& t = TriedFor(c.id);
+      if (now < t.notBefore) continue;
+      const int64_t travel = TravelTo(runtime, c.at);
+      const Vec2 p = Aim(c.at);
+      if (!Safe(runtime, p, now + travel / 60.0, now, false)) continue;
+      finger_.Tap(frame, travel, ToScreen(p));
+      t.notBefore = now + travel / 60.0 + react + 0.2;
+      ++taps_;
+      return true;
+    }
+  }
+
+  for (const SeenThing* z : order) {
+    Tried& t = TriedFor(z->id);
+    if (now < t.notBefore) continue;
+    if (t.sprite.empty() || LookOfSprite(t.sprite) != z->look ||
+        t.sprite.substr(0, t.sprite.size() - 1) != z->sprite.substr(0, z->sprite.size() - 1))
+      t.touches = 0;  // its look changed: the last touch did something
+    std::optional<Plan> plan = PlanFor(runtime, *z, now, t.touches);
+    if (!plan) continue;
+    std::vector<Vec2> screen;
+    for (const Vec2& p : plan->world) screen.push_back(ToScreen(p));
+    if (plan->slide) {
+      finger_.Slide(frame, plan->travel, screen);
+      ++slides_;
+    } else {
+      finger_.Tap(frame, plan->travel, screen.front());
+      ++taps_;
+    }
+    t.sprite = z->sprite;
+    ++t.touches;
+    // It takes a look to see what the touch did.
+    t.notBefore = now +
+                  static_cast<double>(plan->travel + static_cast<int64_t>(screen.size())) / 60.0 +
+                  react;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace ht

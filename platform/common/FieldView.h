@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace ht {
+
+class GameObject;
+class Runtime;
+
+// What a zombie's picture tells a player to do with it.
+enum class Look {
+  Tap,            // a walker, or a layer that a tap peels
+  SlideSideways,  // riding a skateboard
+  SlideUp,        // hidden in a trash can
+  Wait,           // a see-through ghost: touches pass through it for now
+  Avoid,          // a child or a flying zombie: never touch
+  Gone,           // a splat or a burnt husk
+};
+
+// The look a sprite name shows; sprites the game does not use for zombies read as Tap.
+Look LookOfSprite(std::string_view sprite);
+
+// One thing on the field as a player sees it this frame: where its picture is, what it
+// looks like and whether a shield bubble covers it. Nothing here is read from game code.
+struct SeenThing {
+  uint64_t id = 0;
+  Vec2 at;        // world units
+  Vec2 velocity;  // world units per second, from the last two looks
+  Look look = Look::Tap;
+  std::string sprite;
+  bool shielded = false;
+  bool protector = false;  // the protector, whose shield covers the others
+  float radius = 0.7f;     // how far from `at` a touch reaches it
+};
+
+struct SeenBox {
+  Vec2 min, max;  // world units
+  bool Contains(Vec2 p, float margin) const {
+    return p.x >= min.x - margin && p.x <= max.x + margin && p.y >= min.y - margin &&
+           p.y <= max.y + margin;
+  }
+};
+
+// The bot's eyes: each frame it walks the scene's active objects and keeps what a
+// player would see of the zombies ("Enemy", "Friend"), the coins ("Coin") and the spikes.
+class FieldView {
+ public:
+  void Look(Runtime& runtime, double now);
+
+  const std::vector<SeenThing>& zombies() const { return zombies_; }
+  const std::vector<SeenThing>& coins() const { return coins_; }
+  const std::vector<SeenBox>& spikes() const { return spikes_; }
+  // Seconds since the thing was first seen, and since its look last changed.
+  double SeenFor(uint64_t id, double now) const;
+  double LookHeldFor(uint64_t id, double now) const;
+
+ private:
+  struct Memory {
+    uint64_t id = 0;
+    double firstSeen = 0, lookSince = 0;
+    Vec2 at;
+    std::string sprite;
+    double lastSeen = 0;
+  };
+  void Walk(GameObject& o, double now);
+  void SeeZombie(GameObject& o, double now);
+  Memory& Remember(uint64_t id, double now);
+  const Memory* Recall(uint64_t id) const;
+
+  std::vector<SeenThing> zombies_, coins_;
+  std::vector<SeenBox> spikes_;
+  std::vector<Memory> memory_;  // by id, kept sorted
+  double lastLook_ = 0;
+};
+
+}  // namespace ht
