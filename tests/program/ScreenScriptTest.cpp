@@ -7,20 +7,10 @@
 #include <regex>
 #include <string>
 
+#include "tests/program/GameRun.h"
+
 namespace ht {
 namespace {
-
-std::string RunHeadless(const std::string& args) {
-  const std::string command = std::string(HT_BINARY) + " " + args + " 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
 
 std::string Field(const std::string& report, const std::string& key) {
   std::smatch m;
@@ -57,8 +47,8 @@ TEST(ScreenScriptTest, ButtonsArePressedByPathThroughTheHitTest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream(file) << c.script;
-    const std::string report = RunHeadless("--headless --level 1-3 --seconds 4 --script " +
-                                           file.string() + " --report json");
+    const std::string report =
+        RunGame("--headless --level 1-3 --seconds 4 --script " + file.string() + " --report json");
     EXPECT_EQ(Field(report, "screen"), c.screen);
     EXPECT_EQ(Field(report, "scriptErrors"), c.errors);
     EXPECT_EQ(Field(report, "stars"), "0");
@@ -68,7 +58,7 @@ TEST(ScreenScriptTest, ButtonsArePressedByPathThroughTheHitTest) {
 
 TEST(ScreenScriptTest, QuickStartPlaysAtOnceWithNothingBought) {
   const std::string report =
-      RunHeadless("--headless --level 1-4 --quick-start --seconds 4.5 --report json");
+      RunGame("--headless --level 1-4 --quick-start --seconds 4.5 --report json");
   EXPECT_EQ(Field(report, "screen"), "\"play\"");
   EXPECT_EQ(Field(report, "spawned"), "5") << "the first wave (2, 2 and 1 zombies) started once";
 }
