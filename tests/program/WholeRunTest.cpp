@@ -109,10 +109,12 @@ TEST(WholeRunTest, ANewPlayerGoesFromTheSplashThroughALevelAndBackWithoutADeadEn
     double t;
     const char* scene;
   } way[] = {{2, "_Splash"}, {5.5, "MainMenu"}, {9, "LoadingScene"}, {12.5, "GameScene"}};
-  for (const auto& w : way)
-    EXPECT_EQ(Field(game.Play(w.t, script.str()).report, "scene"),
-              "\"" + std::string(w.scene) + "\"")
-        << w.t;
+  for (const auto& w : way) {
+    std::string quoted = "\"";
+    quoted += w.scene;
+    quoted += '"';
+    EXPECT_EQ(Field(game.Play(w.t, script.str()).report, "scene"), quoted) << w.t;
+  }
 
   // The level, a second at a time: tap what is there; zombies side by side in a row (a
   // lesson's pair) are slid across, as the lesson asks.
