@@ -20,7 +20,7 @@ constexpr float kResumeDelay = 0.5f;
 constexpr float kRestartDelay = 2.0f;
 
 // A kill lesson's differences from the armour one.
-struct KillLessonSpec {
+struct KillLessonPlan {
   float waitAfterTake;
   float levitateWait;  // > 0: the zombie is made to rise, then this much more
   bool setKind;
@@ -32,19 +32,19 @@ struct KillLessonSpec {
   float waitAfterGoal;
 };
 
-constexpr KillLessonSpec kRunning = {
+constexpr KillLessonPlan kRunning = {
     1.7f, 0, false, Enemy::Type::Running, false, {-0.5f, 1, 1}, Tutorial::kHandClick, 4, 3};
-constexpr KillLessonSpec kArmor = {
+constexpr KillLessonPlan kArmor = {
     3.45f, 0, false, Enemy::Type::Armor, false, {-0.5f, 1, 1}, Tutorial::kHandClick, 8, 2};
-constexpr KillLessonSpec kSkate = {
+constexpr KillLessonPlan kSkate = {
     1.35f, 0, true, Enemy::Type::TutorialLiquid, false, {0, 1, 1}, Tutorial::kHandSlideRight,
     12,    2};
-constexpr KillLessonSpec kTrashcan = {
+constexpr KillLessonPlan kTrashcan = {
     2.65f, 0, true, Enemy::Type::TutorialDriver, true, {-0.5f, 0.5f, 1}, Tutorial::kHandSlideRight,
     14,    2};
-constexpr KillLessonSpec kLevitating = {
+constexpr KillLessonPlan kLevitating = {
     1.75f, 4.25f, false, Enemy::Type::Levitate, false, {-0.5f, 1, 1}, Tutorial::kHandClick, 18, 2};
-constexpr const KillLessonSpec* kKillLessons[] = {&kRunning, &kArmor, &kSkate, &kTrashcan,
+constexpr const KillLessonPlan* kKillLessons[] = {&kRunning, &kArmor, &kSkate, &kTrashcan,
                                                   &kLevitating};
 
 // The coin the first lesson's slide dropped: the newest one still on the field.
@@ -150,7 +150,7 @@ Routine Tutorial::RegularZombie() {
 }
 
 Routine Tutorial::KillLesson(int which) {
-  const KillLessonSpec& spec = *kKillLessons[which];
+  const KillLessonPlan& plan = *kKillLessons[which];
   EnemyManager* manager = Manager();
   co_await NextFrame();
 
@@ -162,28 +162,28 @@ Routine Tutorial::KillLesson(int which) {
     co_return;
   }
   ++customZombies;
-  co_await WaitForSeconds(spec.waitAfterTake);
-  if (spec.levitateWait > 0) {
+  co_await WaitForSeconds(plan.waitAfterTake);
+  if (plan.levitateWait > 0) {
     if (Enemy* e = EnemyOf(zombie)) e->RegulateLevitatingEnemyForTutorial();
-    co_await WaitForSeconds(spec.levitateWait);
+    co_await WaitForSeconds(plan.levitateWait);
   }
 
   if (Enemy* e = EnemyOf(zombie)) {
     e->speed = 0;
     e->allowZMoving = false;
-    if (spec.setKind) e->enemyType = spec.kind;
+    if (plan.setKind) e->enemyType = plan.kind;
   }
-  if (spec.turnHand)
+  if (plan.turnHand)
     if (GameObject* holder = Overlay(kHandHolder)) holder->transform().SetLocalRotation(90);
-  SetTutorialElements(zombie->transform().position(), spec.handOffset, std::string(spec.gesture),
-                      TutorialTexts[static_cast<size_t>(spec.text)], false);
+  SetTutorialElements(zombie->transform().position(), plan.handOffset, std::string(plan.gesture),
+                      TutorialTexts[static_cast<size_t>(plan.text)], false);
   co_await WaitForSeconds(1);
   SetColliderEnabled(zombie, true);
   co_await WaitUntil([this] { return requiredToKill <= 0; });
 
   TutorialDone();
   CheckTutorialStatus();
-  co_await WaitForSeconds(spec.waitAfterGoal);
+  co_await WaitForSeconds(plan.waitAfterGoal);
   if (continueWithWave) manager->SpawnWaveWithCustomIndex(kResumeDelay, customZombies);
 }
 

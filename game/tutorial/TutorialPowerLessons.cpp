@@ -28,14 +28,14 @@ constexpr std::string_view kPopupPlay = "AnimationHolder/Buttons/ButtonPlay";
 constexpr std::string_view kPopupCoins = "AnimationHolder/Body/MoneyHolder/CoinsHolderHolder";
 constexpr std::string_view kPriceLabel = "CoinsHolder/CoinsNumber";
 
-struct PowerUpLessonSpec {
+struct PowerUpLessonPlan {
   std::string_view button;  // below each popup
   std::string_view code;
   int* price;
   bool* taken;
   int text;
 };
-const PowerUpLessonSpec kPowerUpLessons[] = {
+const PowerUpLessonPlan kPowerUpLessons[] = {
     {"AnimationHolder/Buttons/ButtonMightyFinger", "MF", &GV::price_MightyFinger,
      &GV::mightyFingerBought, 5},
     {"AnimationHolder/Buttons/ButtonFireTouch", "FT", &GV::price_FireTouch, &GV::fireTouchBought,
@@ -44,7 +44,7 @@ const PowerUpLessonSpec kPowerUpLessons[] = {
      16},
 };
 
-struct SuperpowerLessonSpec {
+struct SuperpowerLessonPlan {
   float firstWait;
   std::string_view button;  // below the interface root
   std::string_view locked;
@@ -52,7 +52,7 @@ struct SuperpowerLessonSpec {
   int* price;
   int text;
 };
-const SuperpowerLessonSpec kSuperpowerLessons[] = {
+const SuperpowerLessonPlan kSuperpowerLessons[] = {
     {4.2f, "SuperpowersHolder/ButtonBomb", "SuperpowersHolder/ButtonBombLocked", "BO",
      &GV::price_Bomb, 9},
     {3.8f, "SuperpowersHolder/ButtonLaser", "SuperpowersHolder/ButtonLaserLocked", "LA",
@@ -136,33 +136,33 @@ Routine Tutorial::SpeedBoost() {
 }
 
 Routine Tutorial::PowerUpLesson(int which) {
-  const PowerUpLessonSpec& spec = kPowerUpLessons[which];
+  const PowerUpLessonPlan& plan = kPowerUpLessons[which];
   GameObject* taught =
-      Below(InterfaceRoot(), std::string(kPopups[0]) + "/" + std::string(spec.button));
+      Below(InterfaceRoot(), std::string(kPopups[0]) + "/" + std::string(plan.button));
   if (!taught) {
-    LessonCannotGoOn("the power-ups popup has no " + std::string(spec.button), Resume::Nothing);
+    LessonCannotGoOn("the power-ups popup has no " + std::string(plan.button), Resume::Nothing);
     co_return;
   }
-  EachPopup([&](GameObject& popup) { SetInteractable(Below(&popup, spec.button), false); });
-  SetPrice(spec.code, spec.price);
+  EachPopup([&](GameObject& popup) { SetInteractable(Below(&popup, plan.button), false); });
+  SetPrice(plan.code, plan.price);
   EachPopup([&](GameObject& popup) {
-    for (const PowerUpLessonSpec& other : kPowerUpLessons)
-      if (&other != &spec) SetInteractable(Below(&popup, other.button), false);
+    for (const PowerUpLessonPlan& other : kPowerUpLessons)
+      if (&other != &plan) SetInteractable(Below(&popup, other.button), false);
     SetInteractable(Below(&popup, kPopupPlay), false);
     SetInteractable(Below(&popup, kPopupCoins), false);
-    WriteLabel(Below(&popup, spec.button), *spec.price);
+    WriteLabel(Below(&popup, plan.button), *plan.price);
   });
   co_await WaitForSeconds(1);
 
-  EachPopup([&](GameObject& popup) { SetInteractable(Below(&popup, spec.button), true); });
+  EachPopup([&](GameObject& popup) { SetInteractable(Below(&popup, plan.button), true); });
   SetTutorialElements(ButtonPlace(*taught) - kForward, {-0.5f, 0.5f, 1}, std::string(kHandClick),
-                      TutorialTexts[static_cast<size_t>(spec.text)], false);
+                      TutorialTexts[static_cast<size_t>(plan.text)], false);
   {
     GameObject* highlight = Overlay(kHighlight);
     const float z = highlight ? highlight->transform().position().z : 0;
     MoveOverlay(kTextHolder, {0, -4, z});
   }
-  co_await WaitUntil([taken = spec.taken] { return *taken; });
+  co_await WaitUntil([taken = plan.taken] { return *taken; });
 
   RestorePrice();
   TutorialDone();
@@ -184,28 +184,28 @@ Routine Tutorial::ExtraLives() {
 }
 
 Routine Tutorial::SuperpowerLesson(int which) {
-  const SuperpowerLessonSpec& spec = kSuperpowerLessons[which];
+  const SuperpowerLessonPlan& plan = kSuperpowerLessons[which];
   ShowOverlay(kEnemiesBlocker, true);
   Enemy::preventFromKillingOnTrigger = true;
   expectingColliderClick = false;
-  co_await WaitForSeconds(spec.firstWait);
+  co_await WaitForSeconds(plan.firstWait);
 
   GameObject* root = InterfaceRoot();
-  GameObject* button = Below(root, spec.button);
+  GameObject* button = Below(root, plan.button);
   if (!button) {
-    LessonCannotGoOn("the interface has no " + std::string(spec.button), Resume::Nothing);
+    LessonCannotGoOn("the interface has no " + std::string(plan.button), Resume::Nothing);
     co_return;
   }
   FreezePresentEnemies(false);
   SetInteractable(button, false);
-  if (GameObject* locked = Below(root, spec.locked)) locked->SetActive(false);
-  SetPrice(spec.code, spec.price);
-  for (const SuperpowerLessonSpec& other : kSuperpowerLessons)
-    if (&other != &spec) SetInteractable(Below(root, other.button), false);
-  WriteLabel(button, *spec.price);
+  if (GameObject* locked = Below(root, plan.locked)) locked->SetActive(false);
+  SetPrice(plan.code, plan.price);
+  for (const SuperpowerLessonPlan& other : kSuperpowerLessons)
+    if (&other != &plan) SetInteractable(Below(root, other.button), false);
+  WriteLabel(button, *plan.price);
   SetInteractable(button, true);
   SetTutorialElements(ButtonPlace(*button) - kForward, {-0.5f, 0.5f, 1}, std::string(kHandClick),
-                      TutorialTexts[static_cast<size_t>(spec.text)], false);
+                      TutorialTexts[static_cast<size_t>(plan.text)], false);
   {
     GameObject* highlight = Overlay(kHighlight);
     const float z = highlight ? highlight->transform().position().z : 0;
@@ -214,7 +214,7 @@ Routine Tutorial::SuperpowerLesson(int which) {
   co_await WaitUntil([this] { return expectingColliderClick; });
 
   RestorePrice();
-  WriteLabel(Below(InterfaceRoot(), spec.button), *spec.price);
+  WriteLabel(Below(InterfaceRoot(), plan.button), *plan.price);
   ShowOverlay(kEnemiesBlocker, false);
   Enemy::preventFromKillingOnTrigger = false;
   TutorialDone();
