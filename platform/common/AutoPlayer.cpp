@@ -30,7 +30,7 @@ constexpr std::string_view kPriceLabel = "/CoinsHolder/CoinsNumber";
 
 // The field a finger can reach: the camera shows y -9..9; the header covers the top.
 constexpr float kFieldLeft = -4.8f, kFieldRight = 4.8f;
-constexpr float kFieldBottom = -9.2f, kFieldTop = 7.0f;
+constexpr float kFieldBottom = -9.2f, kFieldTop = 8.6f;
 // How far a touch reaches around the finger's point (the touch collider), and what a
 // person keeps clear of a child or a flyer on top of that.
 constexpr float kFingerRadius = 0.35f;
@@ -38,7 +38,7 @@ constexpr float kKeepClear = 0.3f;
 // A slide: world units per frame (a flick beats the gesture's 0.16 per frame with room),
 // and how far it runs on each side of its target.
 constexpr float kSlideStep = 0.3f;
-constexpr float kSlideReach = 1.4f;
+constexpr float kSlideReaches[] = {1.4f, 0.9f, 0.6f};
 // Taps that changed nothing before the bot tries a slide on the same zombie instead.
 constexpr int kTapsBeforeSliding = 2;
 // Coins are picked up when nothing walks below this height.
@@ -49,6 +49,16 @@ constexpr int kCrowdForLaser = 4;
 constexpr int kCrowdForSlow = 7;
 constexpr float kLowOnField = -3.0f;
 constexpr double kPowerPauseSeconds = 4.0;
+// A lesson's hand: a person reads the panel before acting on it, and looks again a while
+// after each touch before doing it once more (a lesson may switch its target on late).
+constexpr double kLessonReadSeconds = 0.8;
+constexpr double kLessonAgainSeconds = 0.9;
+constexpr std::string_view kGestureSlide = "TutorialHandSlideRight";
+constexpr std::string_view kGestureDontTouch = "TutorialHandDontClick";
+constexpr std::string_view kTapToContinue = "Tap to continue";
+// A lesson's slide runs this far on each side of the ring.
+constexpr float kLessonSlideReach = 2.0f;
+
 // Coins kept aside for superpowers when buying a power-up.
 constexpr int kReserveCoins = 50;
 // The popup takes this long to slide away after its play button.
@@ -190,9 +200,77 @@ void AutoPlayer::BeforeFrame(Runtime& runtime) {
   view_.Look(runtime, now);
   const int64_t frame = runtime.clock().frameCount();
   if (finger_.Free(frame)) {
-    if (!PlayPopup(runtime) && !UsePowers(runtime, now)) PlayField(runtime, now);
+    if (!PlayLesson(runtime, now) && !PlayPopup(runtime) && !UsePowers(runtime, now))
+      PlayField(runtime, now);
   }
   finger_.BeforeFrame(runtime);
+}
+
+bool AutoPlayer::PlayLesson(Runtime& runtime, double now) {
+  const SeenLesson& lesson = view_.lesson();
+  if (!(lesson == lastLesson_)) {
+    lastLesson_ = lesson;
+    lessonSince_ = now;
+    lessonNotBefore_ = 0;
+  }
+  if (!lesson.shown) return false;
+  // While the overlay shows, the lesson has the finger: nothing else is played.
+  if (now < lessonSince_ + kLessonReadSeconds + skill_.reactionSeconds || now < lessonNotBefore_)
+    return true;
+  const int64_t frame = runtime.clock().frameCount();
+  const bool anywhere =
+      lesson.gesture == kGestureDontTouch || lesson.text.find(kTapToContinue) != std::string::npos;
+  if (anywhere) {
+    // "Tap to continue", or the hand warns off what the cross marks: a tap on the empty field.
+    if (const std::optional<Vec2> spot = FreeSpot(runtime)) {
+      finger_.Tap(frame, TravelTo(runtime, *spot), ToScreen(*spot));
+      ++taps_;
+    }
+  } else if (lesson.ring && lesson.gesture == kGestureSlide) {
+    const Vec2 along = lesson.handTurned ? Vec2(0, 1) : Vec2(1, 0);
+    const Vec2 mid = Aim(lesson.ringAt);
+    const Vec2 from = mid - along * kLessonSlideReach;
+    std::vector<Vec2> screen;
+    const int steps = static_cast<int>(std::ceil(2 * kLessonSlideReach / kSlideStep));
+    for (int i = 0; i <= steps; ++i)
+      screen.push_back(ToScreen(from + along * (kSlideStep * static_cast<float>(i))));
+    finger_.Slide(frame, TravelTo(runtime, from), screen);
+    ++slides_;
+  } else if (lesson.ring) {
+    // The ring shows what to tap: a zombie, a coin, or a button of the interface.
+    const Vec2 p = Aim(lesson.ringAt);
+    finger_.Tap(frame, TravelTo(runtime, p), ToScreen(p));
+    ++taps_;
+  } else {
+    return true;  // a panel alone: it goes away by itself
+  }
+  lessonNotBefore_ = now + kLessonAgainSeconds + skill_.reactionSeconds;
+  return true;
+}
+
+std::optional<Vec2> AutoPlayer::FreeSpot(Runtime& runtime) const {
+  // The spot on the field farthest from everything shown on it.
+  std::optional<Vec2> best;
+  float bestRoom = 0;
+  const SeenLesson& lesson = view_.lesson();
+  for (float y = -6; y <= 4; y += 2)
+    for (float x = -3.5f; x <= 3.5f; x += 1.75f) {
+      const Vec2 p(x, y);
+      if (runtime.ui().IsPointerOverInterface(ToScreen(p))) continue;
+      float room = 100;
+      auto keep = [&](Vec2 q, float r) { room = std::min(room, (p - q).Length() - r); };
+      if (lesson.cross) keep(lesson.crossAt, 0);
+      if (lesson.ring) keep(lesson.ringAt, 0);
+      for (const SeenThing& z : view_.zombies()) keep(z.at, z.radius);
+      for (const SeenThing& c : view_.coins()) keep(c.at, c.radius);
+      for (const SeenBox& b : view_.spikes())
+        keep((b.min + b.max) * 0.5f, (b.max - b.min).Length() / 2);
+      if (!best || room > bestRoom) {
+        best = p;
+        bestRoom = room;
+      }
+    }
+  return best;
 }
 
 bool AutoPlayer::PlayPopup(Runtime& runtime) {
@@ -299,28 +377,33 @@ std::optional<AutoPlayer::Plan> AutoPlayer::PlanFor(Runtime& runtime, const Seen
     plan.world = {p};
     return plan;
   }
-  const int steps = static_cast<int>(std::ceil(2 * kSlideReach / kSlideStep));
-  const double slideSeconds = steps / 60.0;
-  const Vec2 mid = Aim(z.at + z.velocity * static_cast<float>(arrive - now + slideSeconds / 2));
   const Vec2 along = sideways ? Vec2(1, 0) : Vec2(0, 1);
   // Sideways either way round; upwards only up. The first direction is chosen at random.
   const int ways = sideways ? 2 : 1;
   const int first = sideways ? random_.Below(2) : 0;
-  for (int w = 0; w < ways; ++w) {
-    const float sign = ((first + w) % 2 == 0) ? 1.0f : -1.0f;
-    const Vec2 from = mid - along * (kSlideReach * sign);
-    std::vector<Vec2> path;
-    bool ok = true;
-    for (int i = 0; i <= steps && ok; ++i) {
-      const Vec2 p = from + along * (kSlideStep * static_cast<float>(i) * sign);
-      ok = Safe(runtime, p, arrive + i / 60.0, now, true);
-      path.push_back(p);
+  const Vec2 aimed = Aim(Vec2(0, 0));
+  // A full slide first; near spikes, a shorter one that still reads as a slide.
+  for (float reach : kSlideReaches) {
+    const int steps = static_cast<int>(std::ceil(2 * reach / kSlideStep));
+    const double slideSeconds = steps / 60.0;
+    const Vec2 mid =
+        aimed + z.at + z.velocity * static_cast<float>(arrive - now + slideSeconds / 2);
+    for (int w = 0; w < ways; ++w) {
+      const float sign = ((first + w) % 2 == 0) ? 1.0f : -1.0f;
+      const Vec2 from = mid - along * (reach * sign);
+      std::vector<Vec2> path;
+      bool ok = true;
+      for (int i = 0; i <= steps && ok; ++i) {
+        const Vec2 p = from + along * (kSlideStep * static_cast<float>(i) * sign);
+        ok = Safe(runtime, p, arrive + i / 60.0, now, true);
+        path.push_back(p);
+      }
+      if (!ok) continue;
+      plan.slide = true;
+      plan.travel = TravelTo(runtime, from);
+      plan.world = std::move(path);
+      return plan;
     }
-    if (!ok) continue;
-    plan.slide = true;
-    plan.travel = TravelTo(runtime, from);
-    plan.world = std::move(path);
-    return plan;
   }
   return std::nullopt;
 }

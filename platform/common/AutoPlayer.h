@@ -116,6 +116,8 @@ class AutoPlayer {
     int64_t travel = 0;
   };
 
+  bool PlayLesson(Runtime& runtime, double now);
+  std::optional<Vec2> FreeSpot(Runtime& runtime) const;
   bool PlayPopup(Runtime& runtime);
   bool UsePowers(Runtime& runtime, double now);
   bool PlayField(Runtime& runtime, double now);
@@ -130,6 +132,8 @@ class AutoPlayer {
   Finger finger_;
   FieldView view_;
   std::vector<Tried> tried_;
+  SeenLesson lastLesson_;
+  double lessonSince_ = 0, lessonNotBefore_ = 0;
   double powersNotBefore_ = 0;
   double popupNotBefore_ = 0;
   double popupSeenAt_ = -1;

@@ -47,6 +47,8 @@ constexpr std::string_view kDismiss[] = {"PopUps/PopUpRate/AnimationHolder/Butto
 constexpr double kSettleSeconds = 0.6;
 // After a result shows, --until-end lets the screen finish (stars counted) this long.
 constexpr double kResultSettleSeconds = 3.0;
+// A result screen that offers no button for this long is worth a log line.
+constexpr double kResultStuckSeconds = 30;
 // One try of a level that runs this long is a bot that cannot finish it.
 constexpr double kMaxTrySeconds = 15 * 60;
 
@@ -89,6 +91,8 @@ void Campaign::BeforeFrame(Runtime& runtime) {
     lastScene_ = scene;
     sceneFrames_ = 0;
     resultSeen_ = false;
+    stuckLogged_ = false;
+    pressNotBefore_ = 0;
     noWayOnSince_ = -1;
     bot_.finger().Cancel(runtime);
     if (scene == kGameScene) {
@@ -154,15 +158,25 @@ void Campaign::InGame(Runtime& runtime, double now) {
   const bool settled =
       resultSeen_ && now - resultSeenAt_ >= kSettleSeconds + bot_.skill().reactionSeconds;
   if (Shown(runtime, kCompleted) || Shown(runtime, kGameOver)) {
-    if (settled && finger.Free(frame)) {
-      if (!bot_.PressButton(runtime, kUnlockClose) && !bot_.PressButton(runtime, kNext))
-        bot_.PressButton(runtime, kRestart);
+    if (settled && finger.Free(frame) && now >= pressNotBefore_) {
+      // A press, then a look at what it did: a popup closing again on every tap never goes.
+      if (bot_.PressButton(runtime, kUnlockClose) || bot_.PressButton(runtime, kNext) ||
+          bot_.PressButton(runtime, kRestart)) {
+        pressNotBefore_ = now + kSettleSeconds + bot_.skill().reactionSeconds;
+      } else if (!stuckLogged_ && now - resultSeenAt_ > kResultStuckSeconds) {
+        // Say once what keeps the finger off the result screen's ways on.
+        stuckLogged_ = true;
+        for (std::string_view path : {kUnlockClose, kNext, kRestart})
+          Log::Warn("campaign: the result screen's " + std::string(path) +
+                    " cannot be pressed: " + FindButtonPoint(runtime, path).why);
+      }
     }
     finger.BeforeFrame(runtime);
     return;
   }
   if (Shown(runtime, "Canvas/Popups/UnlockPopup")) {
-    if (finger.Free(frame)) bot_.PressButton(runtime, kUnlockClose);
+    if (finger.Free(frame) && now >= pressNotBefore_ && bot_.PressButton(runtime, kUnlockClose))
+      pressNotBefore_ = now + kSettleSeconds + bot_.skill().reactionSeconds;
     finger.BeforeFrame(runtime);
     return;
   }

@@ -58,6 +58,8 @@ class Campaign {
   std::string lastScene_;
   int64_t sceneFrames_ = 0;
   bool resultSeen_ = false;  // the result of the current try is recorded
+  bool stuckLogged_ = false;
+  double pressNotBefore_ = 0;
   int lastMoney_ = -1;
   int targetWorld_ = 1, targetLevel_ = 1;
   double noWayOnSince_ = -1;

@@ -1,10 +1,14 @@
 #include "platform/common/FieldView.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/ObjectPath.h"
+#include "engine/ui/Text.h"
 
 namespace ht {
 namespace {
@@ -15,6 +19,20 @@ constexpr float kReachOfPicture = 0.38f;
 constexpr double kForgetSeconds = 5.0;
 // A scene holds a few hundred objects; the walk stops far beyond that.
 constexpr int kMaxDepth = 16;
+
+// The lesson overlay's pieces, as the game scene lays them out.
+constexpr std::string_view kOverlayRing = "TutorialHolder/Highlight";
+constexpr std::string_view kOverlayHandHolder = "TutorialHolder/HandHolder";
+constexpr std::string_view kOverlayHand = "TutorialHolder/HandHolder/Hand";
+constexpr std::string_view kOverlayPanel = "TutorialHolder/TutorialTextHolder";
+constexpr std::string_view kOverlayText =
+    "TutorialHolder/TutorialTextHolder/AnimationHolder/TutorialText";
+constexpr std::string_view kOverlayCross = "TutorialHolder/DontClickX";
+
+const GameObject* Showing(const Runtime& runtime, std::string_view path) {
+  const GameObject* o = FindObjectPath(runtime, path);
+  return o && o->activeInHierarchy() ? o : nullptr;
+}
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
@@ -69,6 +87,7 @@ void FieldView::Look(Runtime& runtime, double now) {
     m.lastSeen = now;
   }
   for (const SeenThing& c : coins_) Remember(c.id, now).lastSeen = now;
+  ReadLesson(runtime);
   std::erase_if(memory_, [&](const Memory& m) { return m.lastSeen < now - kForgetSeconds; });
 }
 
@@ -125,6 +144,31 @@ void FieldView::Walk(GameObject& o, double now) {
     }
   }
   for (const auto& c : o.children()) Walk(*c, now);
+}
+
+void FieldView::ReadLesson(const Runtime& runtime) {
+  SeenLesson seen;
+  if (Showing(runtime, kOverlayPanel)) {
+    if (const GameObject* label = Showing(runtime, kOverlayText))
+      if (const Text* text = label->GetComponent<Text>()) seen.text = text->text;
+    seen.shown = true;
+  }
+  if (const GameObject* ring = Showing(runtime, kOverlayRing)) {
+    seen.ring = true;
+    seen.ringAt = ring->transform().position().xy();
+  }
+  if (const GameObject* hand = Showing(runtime, kOverlayHand)) {
+    if (const Animator* animator = hand->GetComponent<Animator>())
+      seen.gesture = animator->currentStateName();
+    if (const GameObject* holder = Showing(runtime, kOverlayHandHolder))
+      seen.handTurned = std::abs(holder->transform().localRotation()) > 45;
+    seen.shown = true;
+  }
+  if (const GameObject* cross = Showing(runtime, kOverlayCross)) {
+    seen.cross = true;
+    seen.crossAt = cross->transform().position().xy();
+  }
+  lesson_ = std::move(seen);
 }
 
 void FieldView::SeeZombie(GameObject& o, double) {

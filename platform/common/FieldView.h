@@ -46,6 +46,21 @@ struct SeenBox {
   }
 };
 
+// The lesson overlay as a player reads it: the ring around what it is about, the hand's
+// gesture (and whether it is turned to point upwards), the cross on what must not be
+// touched, and the panel's text.
+struct SeenLesson {
+  bool shown = false;
+  std::string text;  // "" while the panel is hidden
+  bool ring = false;
+  Vec2 ringAt;
+  std::string gesture;  // the hand's animation; "" while the hand is hidden
+  bool handTurned = false;
+  bool cross = false;
+  Vec2 crossAt;
+  bool operator==(const SeenLesson&) const = default;
+};
+
 // The bot's eyes: each frame it walks the scene's active objects and keeps what a
 // player would see of the zombies ("Enemy", "Friend"), the coins ("Coin") and the spikes.
 class FieldView {
@@ -55,6 +70,7 @@ class FieldView {
   const std::vector<SeenThing>& zombies() const { return zombies_; }
   const std::vector<SeenThing>& coins() const { return coins_; }
   const std::vector<SeenBox>& spikes() const { return spikes_; }
+  const SeenLesson& lesson() const { return lesson_; }
   // Seconds since the thing was first seen, and since its look last changed.
   double SeenFor(uint64_t id, double now) const;
   double LookHeldFor(uint64_t id, double now) const;
@@ -68,12 +84,14 @@ class FieldView {
     double lastSeen = 0;
   };
   void Walk(GameObject& o, double now);
+  void ReadLesson(const Runtime& runtime);
   void SeeZombie(GameObject& o, double now);
   Memory& Remember(uint64_t id, double now);
   const Memory* Recall(uint64_t id) const;
 
   std::vector<SeenThing> zombies_, coins_;
   std::vector<SeenBox> spikes_;
+  SeenLesson lesson_;
   std::vector<Memory> memory_;  // by id, kept sorted
   double lastLook_ = 0;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -22,6 +24,25 @@ std::string RunGame(const std::string& args) {
   }
   return out;
 }
+
+// A new player's save: a directory of its own, gone with the test.
+class FreshProfile {
+ public:
+  FreshProfile() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "hordetap-autoplay-XXXXXX").string();
+    if (mkdtemp(pattern.data())) dir_ = pattern;
+  }
+  ~FreshProfile() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string arg() const { return "--profile " + dir_; }
+  bool ok() const { return !dir_.empty(); }
+
+ private:
+  std::string dir_;
+};
 
 std::string Field(const std::string& report, const std::string& key) {
   std::smatch m;
@@ -99,7 +120,9 @@ TEST(AutoplayTest, TheCommandLineTakesTheBotsOptionsAndRefusesClashes) {
 // --until-end stops at the level's outcome, far short of its bound, and the record of the
 // one try agrees with the game's own report.
 TEST(AutoplayTest, UntilEndRunsOneLevelToItsOutcome) {
-  const std::string report = RunGame("--headless --level 2-3 --autoplay --until-end --report json");
+  FreshProfile profile;
+  const std::string report =
+      RunGame("--headless " + profile.arg() + " --level 2-3 --autoplay --until-end --report json");
   ASSERT_FALSE(report.empty());
   const std::string outcome = Field(report, "outcome");
   EXPECT_TRUE(outcome == "\"won\"" || outcome == "\"lost\"") << outcome;
@@ -115,10 +138,64 @@ TEST(AutoplayTest, TheSameSeedGivesTheSameReport) {
   for (const char* args :
        {"--headless --level 2-3 --autoplay=novice --until-end --seed 5 --report json",
         "--headless --level 3-7 --autoplay=expert --until-end --seed 2 --report json"}) {
-    const std::string a = RunGame(args), b = RunGame(args);
+    // Each on a new profile: coins saved by the first would change the second's purchases.
+    FreshProfile first, second;
+    const std::string a = RunGame(first.arg() + " " + args);
+    const std::string b = RunGame(second.arg() + " " + args);
     ASSERT_FALSE(a.empty()) << args;
     EXPECT_EQ(WithoutWallClock(a), WithoutWallClock(b)) << args;
   }
+}
+
+// Each way a lesson's overlay asks for a touch, on a new player's first visit: the ring
+// tapped (a zombie, a coin, a popup or a superpower button), the hand's slide across and
+// upwards, "Tap to continue" and the crossed-out child, spikes and flyer left alone. The
+// level is won and its lessons are saved as done.
+TEST(AutoplayTest, TheBotFollowsEveryKindOfLessonToAWin) {
+  const struct {
+    const char* level;
+    const char* savedAsDone;  // the level's entry in the saved lesson progress
+    const char* teaches;
+  } cases[] = {
+      {"1-1", "1#True", "tap, slide over two, tap the coin"},
+      {"1-3", "3#True", "tap to continue past the crossed-out spikes"},
+      {"1-4", "4#True", "press the ringed power-up in the popup"},
+      {"1-5", "5#True", "leave the crossed-out child alone"},
+      {"1-9", "9#True", "press the ringed superpower"},
+      {"1-12", "12#True", "slide the skater sideways"},
+      {"1-14", "14#True", "slide the trash can upwards"},
+      {"1-20", "20#True", "leave the flying zombie alone"},
+      {"2-10", "30#True", "tap to continue at the portal"},
+  };
+  for (const auto& c : cases) {
+    FreshProfile profile;
+    ASSERT_TRUE(profile.ok());
+    const std::string report =
+        RunGame("--headless " + profile.arg() + " --level " + c.level +
+                " --autoplay=careful --until-end --report json --pref Tutorial");
+    ASSERT_FALSE(report.empty()) << c.level;
+    EXPECT_EQ(Field(report, "outcome"), "\"won\"") << c.level << ": " << c.teaches;
+    // The string's quotes bound its first and last entries as "_" bounds the others.
+    std::string saved = Field(report, "Tutorial");
+    for (char& ch : saved)
+      if (ch == '"') ch = '_';
+    EXPECT_NE(saved.find("_" + std::string(c.savedAsDone) + "_"), std::string::npos)
+        << c.level << ": " << c.teaches << "; saved " << saved;
+  }
+}
+
+// From the splash through the menus into world 1 level 1, its lesson and on to level 2.
+TEST(AutoplayTest, ACampaignOnANewProfileGetsPastTheFirstLesson) {
+  FreshProfile profile;
+  ASSERT_TRUE(profile.ok());
+  const std::string report =
+      RunGame("--headless " + profile.arg() + " --campaign --seconds 90 --report json");
+  ASSERT_FALSE(report.empty());
+  std::smatch m;
+  EXPECT_TRUE(std::regex_search(
+      report, m, std::regex("\"level\": \"1-1\",\\s*\"outcome\": \"won\",\\s*\"tries\": 1")))
+      << report.substr(0, 2000);
+  EXPECT_NE(report.find("\"level\": \"1-2\""), std::string::npos) << "no level after 1-1";
 }
 
 }  // namespace
