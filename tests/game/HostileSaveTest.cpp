@@ -97,9 +97,11 @@ class HostileSaveTest : public ::testing::Test {
   }
 
   // hordetap --headless on the profile, reporting the saved keys asked for.
-  GameRun Run(const std::vector<std::string>& prefs, const Limits& limits = {}) {
+  GameRun Run(const std::vector<std::string>& prefs, const Limits& limits = {},
+              const std::vector<std::string>& extra = {}) {
     std::vector<std::string> args{HT_BINARY,  "--headless", "--profile", profile.string(),
                                   "--frames", "10",         "--report",  "json"};
+    args.insert(args.end(), extra.begin(), extra.end());
     for (const std::string& key : prefs) args.insert(args.end(), {"--pref", key});
     const fs::path out = dir / "out.txt", err = dir / "err.txt";
     const pid_t pid = fork();
@@ -196,11 +198,16 @@ TEST_F(HostileSaveTest, DamagedValuesAreRepairedOnceAndNothingValidIsLost) {
   struct Case {
     std::string name;
     std::function<void(HostileSaveTest&)> craft;
-    std::string key;        // the key to read back after the run
-    std::string expected;   // its value in the report
-    std::string logged;     // what the one log line says ("" = nothing)
-    bool repaired = false;  // saved mended, so the next start has nothing to say
+    std::string key;                     // the key to read back after the run
+    std::string expected;                // its value in the report
+    std::string logged;                  // what the one log line says ("" = nothing)
+    bool repaired = false;               // saved mended, so the next start has nothing to say
+    std::vector<std::string> args = {};  // how the game is started
+    std::string lesson = {};             // the report's "lesson" ("" = not asked)
   };
+  // The lessons are read when a level is played; level 1's starts as soon as its waves do.
+  const std::vector<std::string> levelOne = {"--level", "1-1", "--quick-start"};
+  const std::string unknownIds = "999#True_abc#True_-4#False";
   const std::vector<Case> cases = {
       {"coins as words", [](auto& t) { t.Exec("UPDATE prefs SET value='lots' WHERE key='Kinta'"); },
        "Kinta", Quoted("lots"), "saved \"Kinta\" holds \"lots\""},
@@ -240,6 +247,15 @@ TEST_F(HostileSaveTest, DamagedValuesAreRepairedOnceAndNothingValidIsLost) {
        Quoted(Progress(Entries(kLevels, "3", "2"))), "61 entries, kept the first 60", true},
       {"a 10 MB value the game does not know",
        [&](auto& t) { t.SetString("SomethingElse", tenMegabytes); }, "Kinta", "0", ""},
+      // Ids the tutorial file does not have are kept (a later file may have them) and say
+      // nothing about the levels it has; a damaged item is skipped. Nothing is written until
+      // a lesson level is won, so the string stays as it was.
+      {"a tutorial string with unknown ids and a done level",
+       [&](auto& t) { t.SetString("Tutorial", "1#True_" + unknownIds); }, "Tutorial",
+       Quoted("1#True_" + unknownIds), "\"abc#True\" is not a level id", false, levelOne, "null"},
+      {"a tutorial string with only unknown ids",
+       [&](auto& t) { t.SetString("Tutorial", unknownIds); }, "Tutorial", Quoted(unknownIds),
+       "\"abc#True\" is not a level id", false, levelOne, Quoted("RegularZombie")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,8 +263,12 @@ TEST_F(HostileSaveTest, DamagedValuesAreRepairedOnceAndNothingValidIsLost) {
     SetUp();
     Craft("");
     c.craft(*this);
-    const GameRun first = Run({c.key});
+    const GameRun first = Run({c.key}, {}, c.args);
     ASSERT_EQ(first.exitCode, 0) << first.err.substr(0, 2000);
+    if (!c.lesson.empty()) {
+      EXPECT_NE(first.out.find("\"lesson\": " + c.lesson + ","), std::string::npos)
+          << first.out.substr(0, 4000);
+    }
     if (c.expected != "<any>") {
       EXPECT_EQ(first.Pref(c.key), c.expected);
     }
@@ -257,7 +277,7 @@ TEST_F(HostileSaveTest, DamagedValuesAreRepairedOnceAndNothingValidIsLost) {
     }
     // A repaired value is saved repaired; one left alone is left alone; either way the next
     // start reads the same.
-    const GameRun second = Run({c.key});
+    const GameRun second = Run({c.key}, {}, c.args);
     ASSERT_EQ(second.exitCode, 0);
     EXPECT_EQ(second.Pref(c.key), first.Pref(c.key));
     if (c.repaired) {
