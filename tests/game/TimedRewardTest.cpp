@@ -154,8 +154,11 @@ TEST_F(TimedRewardTest, CollectOnlyWhenDueThenANewPeriodWithoutTheSavedKey) {
   EXPECT_FALSE(box.timer->CanCollectReward());
   EXPECT_FALSE(game.store().HasKey("TimerFreeCoinsBox"));
   EXPECT_EQ(box.text->text, "00:00:04") << "a full new period";
+  // Saved with the restart: leaving before the animation pays nothing twice and loses nothing.
+  EXPECT_EQ(GlobalVariables::money, 15);
+  EXPECT_EQ(game.store().GetInt("Kinta"), 15);
 
-  box.timer->PayTimeReward();  // the collect animation's event
+  box.timer->PayTimeReward();  // the collect animation's event shows them arriving
   game.Seconds(1.1);
   EXPECT_EQ(GlobalVariables::money, 15);
   EXPECT_EQ(game.store().GetInt("Kinta"), 15);

@@ -48,6 +48,16 @@ void MainSceneCoins::TimeReward(int ammount) {
   StartCoroutine("AddMoneyToHeader", AddMoneyToHeader(ammount));
 }
 
+void MainSceneCoins::ShowArrivingCoins(int ammount) {
+  StartCoroutine("AddMoneyToHeader", ShowPaidCoins(ammount));
+}
+
+Routine MainSceneCoins::ShowPaidCoins(int ammount) {
+  if (coinsAmountText) coinsAmountText->text = "+" + std::to_string(ammount);
+  co_await WaitForSeconds(kPaySeconds);
+  ShowBalance();
+}
+
 Routine MainSceneCoins::AddMoneyToHeader(int ammount) {
   if (coinsAmountText) coinsAmountText->text = "+" + std::to_string(ammount);
   co_await WaitForSeconds(kPaySeconds);

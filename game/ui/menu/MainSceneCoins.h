@@ -32,6 +32,9 @@ class MainSceneCoins : public BehaviourOf<MainSceneCoins> {
   // The timed reward's collect animation.
   void TimeReward(int ammount);
   Routine AddMoneyToHeader(int ammount);
+  Routine ShowPaidCoins(int ammount);
+  // Coins already paid and saved: "+N" now, the new balance a second later, like a payment.
+  void ShowArrivingCoins(int ammount);
 
  private:
   void ShowBalance();

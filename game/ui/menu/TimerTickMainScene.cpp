@@ -13,6 +13,7 @@
 #include "engine/services/WallClock.h"
 #include "engine/store/PreferenceStore.h"
 #include "engine/ui/Text.h"
+#include "game/state/GlobalVariables.h"
 #include "game/state/PrefKeys.h"
 #include "game/ui/menu/MainSceneCoins.h"
 
@@ -222,6 +223,11 @@ void TimerTickMainScene::TimerRemaining(float time) {
 
 void TimerTickMainScene::CollectReward() {
   if (!canCollectReward) return;
+  // The coins go into the save with the timer's restart, in one write: were they paid only
+  // when the collect animation ends, closing the game or leaving the menu before then would
+  // lose them. The animation then only shows them arriving.
+  Prefs().DeleteKey(TimerKey());
+  GlobalVariables::UpdateMoney(rewardAmount, false);
   if (coinsHeaderAnimator) coinsHeaderAnimator->Play("CoinsArriving", 0, 0);
   StartTimerAgain();
   if (parentAnimator) parentAnimator->Play("TimeRewardCollect", 0, 0);
@@ -235,7 +241,7 @@ void TimerTickMainScene::PayTimeReward() {
               std::to_string(rewardAmount) + " coins not paid");
     return;
   }
-  coins->TimeReward(rewardAmount);
+  coins->ShowArrivingCoins(rewardAmount);
 }
 
 void TimerTickMainScene::StartTimerAgain() {
