@@ -153,7 +153,7 @@ void Tutorial::LoadXML() {
       }
       node.completed = tutorialDictionary.Get(node.level);
     } else {
-      if (i > 0) fresh += "_" + std::to_string(node.level) + "#False";
+      if (i > 0) fresh.append("_").append(std::to_string(node.level)).append("#False");
       tutorialDictionary.Set(node.level, false);
       node.completed = false;
     }

@@ -32,7 +32,7 @@ std::string FileEventService::FilePath(const std::string& profileDir) {
 void FileEventService::LogEvent(const std::string& name, const Parameters& parameters) {
   std::string line = OneWord(name);
   for (const auto& [key, value] : parameters)
-    line += " " + OneWord(key) + "=" + std::to_string(value);
+    line.append(" ").append(OneWord(key)).append("=").append(std::to_string(value));
   Append(line);
 }
 

@@ -58,7 +58,7 @@ std::string Level(int l) {
 std::string Progress(const std::vector<int>& first) {
   std::string s;
   for (size_t i = 0; i < 60; ++i)
-    s += (i ? "#" : "") + std::to_string(i < first.size() ? first[i] : -1);
+    s.append(i ? "#" : "").append(std::to_string(i < first.size() ? first[i] : -1));
   return s;
 }
 
@@ -144,7 +144,7 @@ class Menu {
         {"settings", kSettingsClose},
         {"rate", kRate + "/AnimationHolder/ButtonX"}};
     for (const auto& [name, button] : screens)
-      if (CanPress(button)) on += (on.empty() ? "" : "+") + std::string(name);
+      if (CanPress(button)) on.append(on.empty() ? "" : "+").append(name);
     return on.empty() ? "none" : on;
   }
 

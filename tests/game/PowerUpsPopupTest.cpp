@@ -25,7 +25,7 @@ std::string PowerUpButton(const std::string& popup, const std::string& button) {
 
 std::string Progress(int open) {
   std::string s;
-  for (int i = 0; i < 60; ++i) s += (i ? "#" : "") + std::string(i < open ? "0" : "-1");
+  for (int i = 0; i < 60; ++i) s.append(i ? "#" : "").append(i < open ? "0" : "-1");
   return s;
 }
 

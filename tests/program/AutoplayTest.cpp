@@ -179,7 +179,7 @@ TEST(AutoplayTest, TheBotFollowsEveryKindOfLessonToAWin) {
     std::string saved = Field(report, "Tutorial");
     for (char& ch : saved)
       if (ch == '"') ch = '_';
-    EXPECT_NE(saved.find("_" + std::string(c.savedAsDone) + "_"), std::string::npos)
+    EXPECT_NE(saved.find(std::string("_") + c.savedAsDone + "_"), std::string::npos)
         << c.level << ": " << c.teaches << "; saved " << saved;
   }
 }

@@ -270,7 +270,9 @@ void CanvasButtons::BuyPowerUp(const PowerUp& p) {
 }
 
 void CanvasButtons::ShowSpend(GameObject* coinsHolder, int price) {
-  WriteLabel(coinsHolder, "-Coins/CoinsNumber", "-" + std::to_string(price));
+  std::string spent = "-";
+  spent += std::to_string(price);
+  WriteLabel(coinsHolder, "-Coins/CoinsNumber", spent);
   if (price > 0) PlayFromStart(coinsHolder, "-Coins");
 }
 

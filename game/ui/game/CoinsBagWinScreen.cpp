@@ -54,7 +54,7 @@ void CoinsBagWinScreen::GiveRewardDoubleCoins() {
 }
 
 Routine CoinsBagWinScreen::AddMoneyToHeader(int ammount) {
-  if (coinsAmountText) coinsAmountText->text = "+" + std::to_string(ammount);
+  if (coinsAmountText) coinsAmountText->text = std::string("+") + std::to_string(ammount);
   co_await WaitForSeconds(kRewardDelay);
   GlobalVariables::UpdateMoney(ammount, false);
   ShowOwn(2 * CoinsBag::numberOfCollectedCoins);

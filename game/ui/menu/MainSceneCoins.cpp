@@ -53,13 +53,13 @@ void MainSceneCoins::ShowArrivingCoins(int ammount) {
 }
 
 Routine MainSceneCoins::ShowPaidCoins(int ammount) {
-  if (coinsAmountText) coinsAmountText->text = "+" + std::to_string(ammount);
+  if (coinsAmountText) coinsAmountText->text = std::string("+") + std::to_string(ammount);
   co_await WaitForSeconds(kPaySeconds);
   ShowBalance();
 }
 
 Routine MainSceneCoins::AddMoneyToHeader(int ammount) {
-  if (coinsAmountText) coinsAmountText->text = "+" + std::to_string(ammount);
+  if (coinsAmountText) coinsAmountText->text = std::string("+") + std::to_string(ammount);
   co_await WaitForSeconds(kPaySeconds);
   GlobalVariables::UpdateMoney(ammount, false);
   ShowBalance();
