@@ -419,6 +419,17 @@ int Tutorial::CurrentWaveEnd() const {
   return std::min(end, static_cast<int>(manager->spawnedEnemies.size()));
 }
 
+GameObject* Tutorial::TakeLessonZombie(std::string_view what) {
+  Manager()->numberOfSpawnedEnemies = 1;
+  GameObject* zombie = TakeZombie(customZombies, 0);
+  if (!zombie) {
+    LessonCannotGoOn("the wave has no " + std::string(what) + " left to show", Resume::ResumeWave);
+    return nullptr;
+  }
+  ++customZombies;
+  return zombie;
+}
+
 GameObject* Tutorial::TakeZombie(int index, float x) {
   EnemyManager* manager = Manager();
   if (!manager || index < 0 || index >= CurrentWaveEnd()) return nullptr;

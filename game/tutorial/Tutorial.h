@@ -141,6 +141,9 @@ class Tutorial : public BehaviourOf<Tutorial> {
   // The zombie at pool position `index`, brought into play at `x` with its collider off;
   // null (and logged) when the pool has no such zombie.
   GameObject* TakeZombie(int index, float x);
+  // A one-zombie lesson's start: the next zombie of the wave, counted as the lesson's own;
+  // null when the wave has none left, and then the lesson is ended and the wave resumed.
+  GameObject* TakeLessonZombie(std::string_view what);
   // One past the last pool position of the current wave: lessons take only its zombies.
   int CurrentWaveEnd() const;
   static Enemy* EnemyOf(GameObject* zombie);

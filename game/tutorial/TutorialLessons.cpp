@@ -154,14 +154,9 @@ Routine Tutorial::KillLesson(int which) {
   EnemyManager* manager = Manager();
   co_await NextFrame();
 
-  manager->numberOfSpawnedEnemies = 1;
   requiredToKill = 1;
-  GameObject* zombie = TakeZombie(customZombies, 0);
-  if (!zombie) {
-    LessonCannotGoOn("the wave has no zombie left to show", Resume::ResumeWave);
-    co_return;
-  }
-  ++customZombies;
+  GameObject* zombie = TakeLessonZombie("zombie");
+  if (!zombie) co_return;
   co_await WaitForSeconds(plan.waitAfterTake);
   if (plan.levitateWait > 0) {
     if (Enemy* e = EnemyOf(zombie)) e->RegulateLevitatingEnemyForTutorial();
@@ -208,13 +203,8 @@ Routine Tutorial::Child() {
   expectingColliderClick = false;
   co_await NextFrame();
 
-  manager->numberOfSpawnedEnemies = 1;
-  GameObject* child = TakeZombie(customZombies, 0);
-  if (!child) {
-    LessonCannotGoOn("the wave has no child left to show", Resume::ResumeWave);
-    co_return;
-  }
-  ++customZombies;
+  GameObject* child = TakeLessonZombie("child");
+  if (!child) co_return;
   co_await WaitForSeconds(1.3f);
 
   Enemy* e = EnemyOf(child);
@@ -240,13 +230,8 @@ Routine Tutorial::Child() {
 Routine Tutorial::ZigZagZombie() {
   EnemyManager* manager = Manager();
   expectingColliderClick = false;
-  manager->numberOfSpawnedEnemies = 1;
-  GameObject* zombie = TakeZombie(customZombies, 0);
-  if (!zombie) {
-    LessonCannotGoOn("the wave has no zombie left to show", Resume::ResumeWave);
-    co_return;
-  }
-  ++customZombies;
+  GameObject* zombie = TakeLessonZombie("zombie");
+  if (!zombie) co_return;
   co_await WaitForSeconds(2.65f);
 
   Enemy* e = EnemyOf(zombie);
@@ -277,13 +262,8 @@ Routine Tutorial::FlyAroundZombie() {
   expectingColliderClick = false;
   co_await NextFrame();
 
-  manager->numberOfSpawnedEnemies = 1;
-  GameObject* zombie = TakeZombie(customZombies, 0);
-  if (!zombie) {
-    LessonCannotGoOn("the wave has no zombie left to show", Resume::ResumeWave);
-    co_return;
-  }
-  ++customZombies;
+  GameObject* zombie = TakeLessonZombie("zombie");
+  if (!zombie) co_return;
   co_await WaitForSeconds(3.65f);
 
   Enemy* e = EnemyOf(zombie);

@@ -114,13 +114,7 @@ class FieldScenario {
     s.level = o.level;
     return s;
   }
-  // Each event goes in its own frame, as a finger moving at the frame rate would.
-  void Push(InputEvent::Type type, Vec2 at) {
-    const Camera* camera = Camera::main();
-    const Vec3 screen = camera ? camera->WorldToScreenPoint(Vec3(at, 0)) : Vec3(at, 0);
-    game.runtime().input().Push({type, screen.xy()});
-    game.Frames(1);
-  }
+  void Push(InputEvent::Type type, Vec2 at) { game.PushAt(type, at); }
 };
 
 }  // namespace ht::test

@@ -18,6 +18,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/ObjectPath.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/store/MemoryStore.h"
@@ -28,6 +30,7 @@
 #include "game/services/NotificationService.h"
 #include "game/state/GlobalVariables.h"
 #include "game/ui/menu/NotifficationsManager.h"
+#include "platform/common/ButtonFinder.h"
 #include "tests/game/RecordingNotificationService.h"
 
 namespace ht::test {
@@ -157,6 +160,26 @@ class Scenario {
     return true;
   }
   double now() const { return runtime_.clock().time(); }
+
+  // One pointer event at a world point, in a frame of its own, as a finger moving at the
+  // frame rate would.
+  void PushAt(InputEvent::Type type, Vec2 world) {
+    const Camera* camera = Camera::main();
+    const Vec3 screen = camera ? camera->WorldToScreenPoint(Vec3(world, 0)) : Vec3(world, 0);
+    runtime_.input().Push({type, screen.xy()});
+    Frames(1);
+  }
+  // A finger press and release on the button at `path`; false (and nothing pressed) when a
+  // finger could not reach it.
+  bool PressButton(const std::string& path) {
+    const ButtonPoint at = FindButtonPoint(runtime_, path);
+    if (!at.ok) return false;
+    runtime_.input().Push({InputEvent::Type::PointerDown, at.screen});
+    Frames(1);
+    runtime_.input().Push({InputEvent::Type::PointerUp, at.screen});
+    Frames(2);
+    return true;
+  }
 
   void Pause() { runtime_.SendAppPause(true); }
   void Resume() { runtime_.SendAppPause(false); }

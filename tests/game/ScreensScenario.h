@@ -60,17 +60,7 @@ class ScreensScenario {
     return a ? a->currentStateName() : "";
   }
 
-  // A finger press and release on the button; false (and nothing pressed) when a finger
-  // could not reach it.
-  bool Press(const std::string& path) {
-    const ButtonPoint at = FindButtonPoint(game.runtime(), path);
-    if (!at.ok) return false;
-    game.runtime().input().Push({InputEvent::Type::PointerDown, at.screen});
-    game.Frames(1);
-    game.runtime().input().Push({InputEvent::Type::PointerUp, at.screen});
-    game.Frames(2);
-    return true;
-  }
+  bool Press(const std::string& path) { return game.PressButton(path); }
   void Back() {
     game.runtime().input().Push({InputEvent::Type::BackKey, {}});
     game.Frames(1);

@@ -23,6 +23,7 @@
 #include <SDL.h>
 
 #include "platform/sdl/SdlAudio.h"
+#include "tests/ScopedEnv.h"
 #endif
 
 namespace ht {
@@ -385,25 +386,6 @@ TEST_F(SoundManagerTest, OneSoundManagerLivesAcrossSceneLoads) {
 }
 
 #ifdef HT_WITH_SDL
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST_F(SoundManagerTest, AnOperationReachesTheSoundDevice) {
   if (SDL_WasInit(SDL_INIT_AUDIO)) GTEST_SKIP() << "SDL audio already running in this process";
   namespace fs = std::filesystem;

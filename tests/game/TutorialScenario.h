@@ -98,15 +98,7 @@ class TutorialScenario {
   Vec2 Position(const Enemy& e) const { return e.transform().position().xy(); }
   bool Gone(const Enemy& e) const { return e.enemyDestroyed || !e.gameObject().activeSelf(); }
 
-  bool Press(const std::string& path) {
-    const ButtonPoint at = FindButtonPoint(game.runtime(), path);
-    if (!at.ok) return false;
-    game.runtime().input().Push({InputEvent::Type::PointerDown, at.screen});
-    game.Frames(1);
-    game.runtime().input().Push({InputEvent::Type::PointerUp, at.screen});
-    game.Frames(2);
-    return true;
-  }
+  bool Press(const std::string& path) { return game.PressButton(path); }
   bool OpenPopup() {
     return game.RunUntil([&] { return Active(kPopup); }, 5);
   }
@@ -148,12 +140,7 @@ class TutorialScenario {
     s.level = (id - 1) % 20 + 1;
     return s;
   }
-  void Push(InputEvent::Type type, Vec2 at) {
-    const Camera* camera = Camera::main();
-    const Vec3 screen = camera ? camera->WorldToScreenPoint(Vec3(at, 0)) : Vec3(at, 0);
-    game.runtime().input().Push({type, screen.xy()});
-    game.Frames(1);
-  }
+  void Push(InputEvent::Type type, Vec2 at) { game.PushAt(type, at); }
 };
 
 }  // namespace ht::test

@@ -21,22 +21,10 @@
 #include "platform/common/InputScript.h"
 #include "platform/common/RunReportWriter.h"
 #include "platform/common/ScriptPlayer.h"
+#include "tests/program/ParsedOptions.h"
 
 namespace ht {
 namespace {
-
-struct Parsed {
-  bool ok;
-  AppOptions options;
-  std::string error;
-};
-
-Parsed Parse(std::vector<const char*> args) {
-  args.insert(args.begin(), "hordetap");
-  Parsed p;
-  p.ok = ParseAppOptions(static_cast<int>(args.size()), args.data(), p.options, p.error);
-  return p;
-}
 
 TEST(AppOptionsTest, ReadsEveryOption) {
   const Parsed p = Parse(

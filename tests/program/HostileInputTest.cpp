@@ -22,6 +22,7 @@
 #include "platform/common/Boot.h"
 #include "platform/common/InputScript.h"
 #include "platform/common/ScriptPlayer.h"
+#include "tests/program/ParsedOptions.h"
 
 namespace ht {
 namespace {
@@ -207,19 +208,6 @@ TEST(ScriptPlayerTest, ALongSwipeIsPlayedStepByStep) {
   EXPECT_EQ(rt.clock().frameCount(), 60);
   EXPECT_EQ(moves, 59);
   EXPECT_FALSE(player.finished()) << "the swipe goes on past the quit";
-}
-
-struct Parsed {
-  bool ok;
-  AppOptions options;
-  std::string error;
-};
-
-Parsed Parse(std::vector<const char*> args) {
-  args.insert(args.begin(), "hordetap");
-  Parsed p;
-  p.ok = ParseAppOptions(static_cast<int>(args.size()), args.data(), p.options, p.error);
-  return p;
 }
 
 TEST(AppOptionsTest, RefusesClashesRepeatsAndTimesPastTheBound) {
