@@ -5,6 +5,7 @@
 
 #include "engine/core/Numbers.h"
 #include "engine/core/Utf8.h"
+#include "engine/services/WallClock.h"
 #include "platform/common/AutoPlayer.h"
 #include "platform/common/InputScript.h"
 
@@ -92,11 +93,11 @@ class ArgReader {
 // Options that take one value: a second one would silently win over the first.
 constexpr std::string_view kSingleValued[] = {
     "--scene", "--level",   "--seconds", "--frames",       "--seed",     "--script", "--report",
-    "--scale", "--profile", "--assets",  "--check-levels", "--autoplay", "--soak"};
+    "--scale", "--profile", "--assets",  "--check-levels", "--autoplay", "--soak",   "--clock"};
 
 // What only a headless run writes: the window has no report to put it in.
 constexpr std::string_view kHeadlessOnly[] = {"--report",   "--query",     "--pref", "--autoplay",
-                                              "--campaign", "--until-end", "--soak"};
+                                              "--campaign", "--until-end", "--soak", "--clock"};
 // The monkey soak and the soak's bound: far beyond the 10^6 events of a long soak.
 constexpr int64_t kMaxSoakEvents = 100'000'000;
 
@@ -195,6 +196,13 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
         return fail("--soak wants a number of events from 0 to " + FormatNumber(kMaxSoakEvents) +
                     ", not " + QuotedText(v));
       o.soakEvents = events;
+    } else if (n == "--clock") {
+      if (!args.Value(v, error, "a date (YYYY-MM-DD HH:MM:SS +HH:MM) or \"real\"")) return false;
+      LocalDateTime when;
+      if (v != "real" && !ParseLocalDateTime(v, when))
+        return fail("--clock wants a date like \"" + std::string(kHeadlessClockStart) +
+                    "\" or \"real\", not " + QuotedText(v));
+      o.clock = v;
     } else if (n == "--check-levels") {
       o.checkLevels = true;
       args.OptionalValue(o.checkLevelsFile);
@@ -285,8 +293,13 @@ Headless runs (no window, no sound, a fixed 60 Hz clock; for tests and tools):
   --until-end          with --level: run until the level is won or lost
   --soak N             a monkey sends N random taps, slides, back keys, pauses and
                        button presses; the report gains "soak" (invariants checked)
+  --clock DATE         the local date and time the run starts at, moving with the game
+                       clock (default )" +
+         std::string(kHeadlessClockStart) + R"(); "real" for
+                       the machine's clock
 
---report, --query, --pref, --autoplay, --campaign, --until-end and --soak need --headless;
+--report, --query, --pref, --autoplay, --campaign, --until-end, --soak and --clock need
+--headless;
 --level and --scene exclude each other. --campaign and --until-end run up to their end
 (or --seconds/--frames, when given).
 )" + std::string("Times are at most ") +

@@ -8,6 +8,9 @@
 namespace ht {
 
 inline constexpr const char* kHordeTapVersion = "0.1.0";
+// Where a headless run's wall clock starts unless --clock says otherwise: a fixed moment,
+// so that two runs with the same seed and script see the same dates.
+inline constexpr const char* kHeadlessClockStart = "2026-01-01 12:00:00 +00:00";
 
 // The command line of `hordetap`, parsed. Defaults are beside the fields.
 struct AppOptions {
@@ -29,6 +32,9 @@ struct AppOptions {
   bool campaign = false;              // --campaign: the whole game from a fresh profile
   bool untilEnd = false;              // --until-end: stop once the level's outcome shows
   std::optional<int64_t> soakEvents;  // --soak N: the monkey's number of events
+  // --clock: the local date and time a headless run starts at, which then moves with the
+  // game clock; "" is kHeadlessClockStart, "real" the machine's own clock.
+  std::string clock;
 
   bool checkLevels = false;
   std::string checkLevelsFile;  // = "" (the game's own level file)

@@ -27,18 +27,28 @@ constexpr std::string_view kPauseResume =
 constexpr std::string_view kHeaderMoney = "Canvas/Header/CoinsHolderHolder/CoinsNumber";
 constexpr std::string_view kPowers = "Canvas/SuperpowersHolder/";
 constexpr std::string_view kPriceLabel = "/CoinsHolder/CoinsNumber";
+// The blue trail a finger leaves while Mighty Finger guards it from the spikes.
+constexpr std::string_view kMightyTrail = "Player/MightyFinger";
 
 // The field a finger can reach: the camera shows y -9..9; the header covers the top.
 constexpr float kFieldLeft = -4.8f, kFieldRight = 4.8f;
 constexpr float kFieldBottom = -9.2f, kFieldTop = 8.6f;
-// How far a touch reaches around the finger's point (the touch collider), and what a
-// person keeps clear of a child or a flyer on top of that.
+// How far a touch reaches around the finger's point (the touch collider).
 constexpr float kFingerRadius = 0.35f;
-constexpr float kKeepClear = 0.3f;
 // A slide: world units per frame (a flick beats the gesture's 0.16 per frame with room),
-// and how far it runs on each side of its target.
+// and how far it starts before its target and runs past it. A full slide first; then
+// shorter ones; then ones that start on the zombie and run away from what lies on the
+// other side (a child in the next column, spikes).
 constexpr float kSlideStep = 0.3f;
-constexpr float kSlideReaches[] = {1.4f, 0.9f, 0.6f};
+struct SlideShape {
+  float before, after;
+};
+constexpr SlideShape kSlideShapes[] = {
+    {1.4f, 1.4f}, {0.9f, 0.9f}, {0.6f, 0.6f}, {0.3f, 1.2f}, {0.15f, 0.75f}};
+// Where on a zombie a tap may go, in parts of its reach: the middle, then its sides.
+constexpr Vec2 kTapOffsets[] = {{0, 0},          {0, -0.6f},      {0, 0.6f},
+                                {-0.6f, 0},      {0.6f, 0},       {-0.45f, -0.45f},
+                                {0.45f, -0.45f}, {-0.45f, 0.45f}, {0.45f, 0.45f}};
 // Taps that changed nothing before the bot tries a slide on the same zombie instead.
 constexpr int kTapsBeforeSliding = 2;
 // Coins are picked up when nothing walks below this height.
@@ -63,6 +73,21 @@ constexpr float kLessonSlideReach = 2.0f;
 constexpr int kReserveCoins = 50;
 // The popup takes this long to slide away after its play button.
 constexpr double kPopupClosingSeconds = 2.0;
+
+// How far to move a slide centred on `mid` along `along` (a unit axis) so that both ends
+// stay on the field, as a person starts a slide at the edge and runs it inwards; 0 when
+// the move would leave `mid` off the slide.
+float InsideField(Vec2 mid, Vec2 along, float reach) {
+  const bool sideways = along.x != 0;
+  const float at = sideways ? mid.x : mid.y;
+  const float low = sideways ? kFieldLeft : kFieldBottom;
+  const float high = sideways ? kFieldRight : kFieldTop;
+  constexpr float kMargin = 0.05f;
+  float shift = 0;
+  if (at - reach < low + kMargin) shift = low + kMargin - (at - reach);
+  if (at + reach > high - kMargin) shift = high - kMargin - (at + reach);
+  return std::fabs(shift) <= reach - kFingerRadius ? shift : 0.0f;
+}
 
 Vec2 ToScreen(Vec2 world) {
   const Camera* camera = Camera::main();
@@ -198,12 +223,38 @@ bool AutoPlayer::PressButton(Runtime& runtime, std::string_view path) {
 void AutoPlayer::BeforeFrame(Runtime& runtime) {
   const double now = Now(runtime);
   view_.Look(runtime, now);
+  const GameObject* mighty = FindObjectPath(runtime, kMightyTrail);
+  mighty_ = mighty && mighty->activeSelf();
   const int64_t frame = runtime.clock().frameCount();
+  Recheck(runtime, now);
   if (finger_.Free(frame)) {
     if (!PlayLesson(runtime, now) && !PlayPopup(runtime) && !UsePowers(runtime, now))
       PlayField(runtime, now);
   }
   finger_.BeforeFrame(runtime);
+}
+
+void AutoPlayer::Remember(int64_t frame, int64_t travel, const std::vector<Vec2>& world) {
+  planned_.clear();
+  for (size_t i = 0; i < world.size(); ++i)
+    planned_.push_back({frame + travel + static_cast<int64_t>(i), world[i]});
+}
+
+void AutoPlayer::Recheck(Runtime& runtime, double now) {
+  const int64_t frame = runtime.clock().frameCount();
+  std::erase_if(planned_, [&](const PlannedPoint& p) { return p.frame < frame; });
+  if (planned_.empty()) return;
+  for (const SeenThing& z : view_.zombies()) {
+    if (z.look != Look::Avoid || view_.SeenFor(z.id, now) < skill_.reactionSeconds) continue;
+    for (const PlannedPoint& p : planned_) {
+      const Vec2 there = z.at + z.velocity * (static_cast<float>(p.frame - frame) / 60.0f);
+      if ((p.world - there).Length() < z.radius + kFingerRadius) {
+        finger_.Cancel(runtime);
+        planned_.clear();
+        return;
+      }
+    }
+  }
 }
 
 bool AutoPlayer::PlayLesson(Runtime& runtime, double now) {
@@ -348,59 +399,74 @@ Vec2 AutoPlayer::Aim(Vec2 world) {
 }
 
 bool AutoPlayer::Safe(Runtime& runtime, Vec2 p, double atTime, double now, bool sliding) const {
+  const float keepClear = static_cast<float>(skill_.keepClear);
   if (p.x < kFieldLeft || p.x > kFieldRight || p.y < kFieldBottom || p.y > kFieldTop) return false;
   const float ahead = static_cast<float>(atTime - now);
   for (const SeenThing& z : view_.zombies()) {
     if (z.look != Look::Avoid) continue;
     const Vec2 there = z.at + z.velocity * ahead;
-    if ((p - there).Length() < z.radius + kFingerRadius + kKeepClear) return false;
+    if ((p - there).Length() < z.radius + kFingerRadius + keepClear) return false;
   }
-  for (const SeenBox& s : view_.spikes())
-    if (s.Contains(p, sliding ? kFingerRadius + kKeepClear : kKeepClear)) return false;
+  if (!mighty_)
+    for (const SeenBox& s : view_.spikes())
+      if (s.Contains(p, sliding ? kFingerRadius + keepClear : keepClear)) return false;
   // A press on the interface goes to the interface, not the field.
   return !runtime.ui().IsPointerOverInterface(ToScreen(p));
+}
+
+int64_t AutoPlayer::PickFrames() const {
+  return std::llround(skill_.pickSeconds * 60);
 }
 
 std::optional<AutoPlayer::Plan> AutoPlayer::PlanFor(Runtime& runtime, const SeenThing& z,
                                                     double now, int touches) {
   Plan plan;
-  plan.travel = TravelTo(runtime, z.at);
+  plan.travel = PickFrames() + TravelTo(runtime, z.at);
   const double arrive = now + static_cast<double>(plan.travel) / 60.0;
-  const Vec2 there = z.at + z.velocity * static_cast<float>(arrive - now);
+  const float lead = static_cast<float>(skill_.lead);
+  const Vec2 there = z.at + z.velocity * static_cast<float>((arrive - now) * lead);
   Look look = z.look;
   // A walker that shrugs off taps wants a slide (a lesson's walker, say).
   const bool sideways = look == Look::SlideSideways ||
                         (look == Look::Tap && touches >= kTapsBeforeSliding && touches % 2 == 0);
   if (look == Look::Tap && !sideways) {
-    const Vec2 p = Aim(there);
-    if (!Safe(runtime, p, arrive, now, false)) return std::nullopt;
-    plan.world = {p};
-    return plan;
+    // The middle first; beside a child, the side of the zombie away from it. The person
+    // judges where they mean to press; where the finger lands is up to their aim.
+    for (Vec2 offset : kTapOffsets) {
+      const Vec2 meant = there + offset * z.radius;
+      if (!Safe(runtime, meant, arrive, now, false)) continue;
+      plan.world = {Aim(meant)};
+      return plan;
+    }
+    return std::nullopt;
   }
   const Vec2 along = sideways ? Vec2(1, 0) : Vec2(0, 1);
   // Sideways either way round; upwards only up. The first direction is chosen at random.
   const int ways = sideways ? 2 : 1;
   const int first = sideways ? random_.Below(2) : 0;
   const Vec2 aimed = Aim(Vec2(0, 0));
-  // A full slide first; near spikes, a shorter one that still reads as a slide.
-  for (float reach : kSlideReaches) {
-    const int steps = static_cast<int>(std::ceil(2 * reach / kSlideStep));
+  for (const SlideShape& shape : kSlideShapes) {
+    const float length = shape.before + shape.after;
+    const int steps = static_cast<int>(std::ceil(length / kSlideStep));
     const double slideSeconds = steps / 60.0;
-    const Vec2 mid =
-        aimed + z.at + z.velocity * static_cast<float>(arrive - now + slideSeconds / 2);
+    const Vec2 target = z.at + z.velocity * static_cast<float>((arrive - now) * lead);
     for (int w = 0; w < ways; ++w) {
       const float sign = ((first + w) % 2 == 0) ? 1.0f : -1.0f;
-      const Vec2 from = mid - along * (reach * sign);
+      // The slide's middle, moved along with the walker while the finger runs.
+      const Vec2 mid = target + along * ((shape.after - shape.before) / 2 * sign) +
+                       z.velocity * static_cast<float>(slideSeconds / 2 * lead);
+      const float half = length / 2;
+      const Vec2 from = mid - along * (half * sign) + along * InsideField(mid, along, half);
       std::vector<Vec2> path;
       bool ok = true;
       for (int i = 0; i <= steps && ok; ++i) {
         const Vec2 p = from + along * (kSlideStep * static_cast<float>(i) * sign);
         ok = Safe(runtime, p, arrive + i / 60.0, now, true);
-        path.push_back(p);
+        path.push_back(p + aimed);
       }
       if (!ok) continue;
       plan.slide = true;
-      plan.travel = TravelTo(runtime, from);
+      plan.travel = PickFrames() + TravelTo(runtime, from + aimed);
       plan.world = std::move(path);
       return plan;
     }
@@ -431,9 +497,9 @@ bool AutoPlayer::PlayField(Runtime& runtime, double now) {
       if (view_.SeenFor(c.id, now) < react) continue;
       Tried& t = TriedFor(c.id);
       if (now < t.notBefore) continue;
-      const int64_t travel = TravelTo(runtime, c.at);
+      const int64_t travel = PickFrames() + TravelTo(runtime, c.at);
+      if (!Safe(runtime, c.at, now + travel / 60.0, now, false)) continue;
       const Vec2 p = Aim(c.at);
-      if (!Safe(runtime, p, now + travel / 60.0, now, false)) continue;
       finger_.Tap(frame, travel, ToScreen(p));
       t.notBefore = now + travel / 60.0 + react + 0.2;
       ++taps_;
@@ -451,6 +517,7 @@ bool AutoPlayer::PlayField(Runtime& runtime, double now) {
     if (!plan) continue;
     std::vector<Vec2> screen;
     for (const Vec2& p : plan->world) screen.push_back(ToScreen(p));
+    Remember(frame, plan->travel, plan->world);
     if (plan->slide) {
       finger_.Slide(frame, plan->travel, screen);
       ++slides_;

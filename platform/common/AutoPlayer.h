@@ -21,12 +21,15 @@ struct AutoplaySkill {
   double reactionSeconds;  // from a thing showing (or changing its look) to acting on it
   double fingerSpeed;      // screen heights per second, finger in the air between targets
   double aimNoise;         // spread of where a press lands (one standard deviation), world units
+  double pickSeconds;      // after a touch, choosing the next target before the finger moves
+  double lead;             // how much of a walker's way to the touch is allowed for (0 none, 1 all)
+  double keepClear;        // room kept between the finger and a child, flyer or spikes, world units
 };
 
 inline constexpr AutoplaySkill kAutoplaySkills[] = {
-    {"novice", 0.55, 0.6, 0.30},
-    {"careful", 0.30, 1.0, 0.12},
-    {"expert", 0.16, 1.8, 0.05},
+    {"novice", 0.55, 0.9, 0.30, 0.35, 0.5, 0.3},
+    {"careful", 0.30, 1.4, 0.12, 0.20, 0.85, 0.36},
+    {"expert", 0.16, 2.2, 0.05, 0.10, 1.0, 0.2},
 };
 inline constexpr std::string_view kDefaultAutoplaySkill = "careful";
 const AutoplaySkill* FindAutoplaySkill(std::string_view name);
@@ -116,6 +119,9 @@ class AutoPlayer {
     int64_t travel = 0;
   };
 
+  // Lifts the finger off a plan that a child or flyer seen since has walked into.
+  void Recheck(Runtime& runtime, double now);
+  void Remember(int64_t frame, int64_t travel, const std::vector<Vec2>& world);
   bool PlayLesson(Runtime& runtime, double now);
   std::optional<Vec2> FreeSpot(Runtime& runtime) const;
   bool PlayPopup(Runtime& runtime);
@@ -126,12 +132,18 @@ class AutoPlayer {
   Vec2 Aim(Vec2 world);
   Tried& TriedFor(uint64_t id);
   int64_t TravelTo(const Runtime& runtime, Vec2 world) const;
+  int64_t PickFrames() const;
 
   const AutoplaySkill skill_;
   BotRandom random_;
   Finger finger_;
   FieldView view_;
   std::vector<Tried> tried_;
+  struct PlannedPoint {
+    int64_t frame;
+    Vec2 world;
+  };
+  std::vector<PlannedPoint> planned_;  // the field points the finger is on its way to touch
   SeenLesson lastLesson_;
   double lessonSince_ = 0, lessonNotBefore_ = 0;
   double powersNotBefore_ = 0;
@@ -139,6 +151,7 @@ class AutoPlayer {
   double popupSeenAt_ = -1;
   std::vector<std::string> boughtThisPopup_;
   bool lostLastTry_ = false;
+  bool mighty_ = false;  // Mighty Finger's trail shows: the spikes cannot hurt
   int purchases_ = 0, powersUsed_ = 0, taps_ = 0, slides_ = 0;
 };
 

@@ -130,6 +130,8 @@ void Campaign::Measure(Runtime& runtime) {
     if (won) {
       r.outcome = "won";
       r.livesLeft = player->lives;
+    } else if (!wholeGame_) {
+      r.outcome = "lost";  // one level's run ends with its outcome: no other try comes
     } else if (r.tries >= kMaxTries) {
       r.outcome = "lost";
       Log::Warn("campaign: level " + std::to_string(r.world) + "-" + std::to_string(r.level) +

@@ -14,7 +14,9 @@ class Runtime;
 // One level of a campaign as it went.
 struct LevelRecord {
   int world = 0, level = 0;
-  std::string outcome = "running";  // "won", "lost" (gave up), "running" (run ended first)
+  // "won"; "lost" (the campaign gave up, or a one-level run lost it); "running" (the run
+  // ended first).
+  std::string outcome = "running";
   int tries = 0;
   int stars = 0;
   int livesLeft = 0;

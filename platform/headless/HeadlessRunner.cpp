@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/scene/RunReport.h"
+#include "engine/services/WallClock.h"
 #include "platform/common/Boot.h"
 #include "platform/common/Campaign.h"
 #include "platform/common/Monkey.h"
@@ -13,6 +14,26 @@
 #include "platform/common/ScriptPlayer.h"
 
 namespace ht {
+namespace {
+
+// The wall clock of a headless run: a fixed start that moves with the frames played, so a
+// run's dates (the timed reward's) are the same each time and as far apart as in play.
+class FrameWallClock final : public WallClock {
+ public:
+  explicit FrameWallClock(LocalDateTime start) : start_(start) {}
+  LocalDateTime Now() const override {
+    LocalDateTime now = start_;
+    now.epochSeconds += frames_ / 60;
+    return now;
+  }
+  void Frame() { ++frames_; }
+
+ private:
+  LocalDateTime start_;
+  int64_t frames_ = 0;
+};
+
+}  // namespace
 
 int HeadlessRunner::Run(std::ostream& out) {
   const auto wallStart = std::chrono::steady_clock::now();
@@ -28,8 +49,20 @@ int HeadlessRunner::Run(std::ostream& out) {
   if (!options_.screenshots.empty())
     Log::Warn("--screenshot needs the window build's renderer; a headless run draws nothing");
 
+  std::unique_ptr<FrameWallClock> wallClock;
+  if (options_.clock != "real") {
+    LocalDateTime start;
+    ParseLocalDateTime(options_.clock.empty() ? kHeadlessClockStart : options_.clock, start);
+    wallClock = std::make_unique<FrameWallClock>(start);
+  }
+  auto newRuntime = [&] {
+    auto runtime = std::make_unique<Runtime>();
+    if (wallClock) runtime->SetService<WallClock>(wallClock.get());
+    return runtime;
+  };
+
   Boot boot(options_, BootTarget::Headless);
-  auto runtimeHolder = std::make_unique<Runtime>();
+  auto runtimeHolder = newRuntime();
   if (!boot.Start(*runtimeHolder)) return 1;
   facts.seed = boot.seed();
 
@@ -50,7 +83,7 @@ int HeadlessRunner::Run(std::ostream& out) {
     if (monkey && runtime.quitRequested()) {
       runtime.SendAppQuit();
       runtimeHolder.reset();
-      runtimeHolder = std::make_unique<Runtime>();
+      runtimeHolder = newRuntime();
       if (!boot.Start(*runtimeHolder)) return 1;
       monkey->Relaunched();
       continue;
@@ -60,6 +93,7 @@ int HeadlessRunner::Run(std::ostream& out) {
     if (monkey) monkey->BeforeFrame(runtime);
     if (player.quitRequested() || runtime.quitRequested()) break;
     runtime.Frame();
+    if (wallClock) wallClock->Frame();
     if (monkey) monkey->AfterFrame(runtime);
     if ((runsToEnd && campaign && campaign->done()) || (monkey && monkey->done())) break;
   }

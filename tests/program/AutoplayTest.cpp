@@ -99,6 +99,10 @@ TEST(AutoplayTest, TheCommandLineTakesTheBotsOptionsAndRefusesClashes) {
       {{"--headless", "--soak", "10", "--campaign"}, false, ""},
       {{"--headless", "--soak", "-1"}, false, ""},
       {{"--headless", "--campaign=yes"}, false, ""},
+      {{"--headless", "--clock", "2030-05-06 07:08:09 +02:00"}, true, ""},
+      {{"--headless", "--clock=real"}, true, ""},
+      {{"--headless", "--clock", "tomorrow"}, false, ""},
+      {{"--clock", "real"}, false, ""},
   };
   for (const auto& c : cases) {
     std::vector<const char*> argv = {"hordetap"};
@@ -132,12 +136,13 @@ TEST(AutoplayTest, UntilEndRunsOneLevelToItsOutcome) {
   EXPECT_GT(std::stoi(Field(report, "taps")) + std::stoi(Field(report, "slides")), 0);
 }
 
-// Runs with app pauses (the soak's) are left out: the timed reward reads the local clock
-// across a pause, so their logs differ by the second.
+// The soak pauses and reopens the app, so the timed reward logs the dates of each pause:
+// the headless clock keeps them the same from run to run.
 TEST(AutoplayTest, TheSameSeedGivesTheSameReport) {
   for (const char* args :
        {"--headless --level 2-3 --autoplay=novice --until-end --seed 5 --report json",
-        "--headless --level 3-7 --autoplay=expert --until-end --seed 2 --report json"}) {
+        "--headless --level 3-7 --autoplay=expert --until-end --seed 2 --report json",
+        "--headless --soak 2500 --seed 5 --report json"}) {
     // Each on a new profile: coins saved by the first would change the second's purchases.
     FreshProfile first, second;
     const std::string a = RunGame(first.arg() + " " + args);
@@ -145,6 +150,17 @@ TEST(AutoplayTest, TheSameSeedGivesTheSameReport) {
     ASSERT_FALSE(a.empty()) << args;
     EXPECT_EQ(WithoutWallClock(a), WithoutWallClock(b)) << args;
   }
+}
+
+// The timed reward's pause lines read the run's clock: its start, moved on by the frames.
+TEST(AutoplayTest, AHeadlessRunSeesTheDateItIsGiven) {
+  FreshProfile profile;
+  const std::string report = RunGame(profile.arg() +
+                                     " --headless --soak 2500 --seed 5 --report json"
+                                     " --clock \"2030-05-06 07:08:09 +02:00\"");
+  ASSERT_FALSE(report.empty());
+  EXPECT_NE(report.find("PAUSED TIME: 2030-05-06 07:"), std::string::npos);
+  EXPECT_EQ(report.find("PAUSED TIME: 2026-"), std::string::npos);
 }
 
 // Each way a lesson's overlay asks for a touch, on a new player's first visit: the ring
