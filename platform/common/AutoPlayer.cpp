@@ -46,9 +46,9 @@ struct SlideShape {
 constexpr SlideShape kSlideShapes[] = {
     {1.4f, 1.4f}, {0.9f, 0.9f}, {0.6f, 0.6f}, {0.3f, 1.2f}, {0.15f, 0.75f}};
 // Where on a zombie a tap may go, in parts of its reach: the middle, then its sides.
-constexpr Vec2 kTapOffsets[] = {{0, 0},          {0, -0.6f},      {0, 0.6f},
-                                {-0.6f, 0},      {0.6f, 0},       {-0.45f, -0.45f},
-                                {0.45f, -0.45f}, {-0.45f, 0.45f}, {0.45f, 0.45f}};
+constexpr Vec2 kTapOffsets[] = {{0, 0},         {0, -0.6f},       {0, 0.6f},       {-0.6f, 0},
+                                {0.6f, 0},      {-0.45f, -0.45f}, {0.45f, -0.45f}, {-0.45f, 0.45f},
+                                {0.45f, 0.45f}, {0, 0.9f},        {0, -0.9f}};
 // Taps that changed nothing before the bot tries a slide on the same zombie instead.
 constexpr int kTapsBeforeSliding = 2;
 // Coins are picked up when nothing walks below this height.
@@ -78,6 +78,8 @@ constexpr double kPopupClosingSeconds = 2.0;
 // stay on the field, as a person starts a slide at the edge and runs it inwards; 0 when
 // the move would leave `mid` off the slide.
 float InsideField(Vec2 mid, Vec2 along, float reach) {
+  // The finger may go down on the zombie itself: moving off it still reads as a slide.
+  constexpr float kKeepOnSlide = 0.1f;
   const bool sideways = along.x != 0;
   const float at = sideways ? mid.x : mid.y;
   const float low = sideways ? kFieldLeft : kFieldBottom;
@@ -86,7 +88,7 @@ float InsideField(Vec2 mid, Vec2 along, float reach) {
   float shift = 0;
   if (at - reach < low + kMargin) shift = low + kMargin - (at - reach);
   if (at + reach > high - kMargin) shift = high - kMargin - (at + reach);
-  return std::fabs(shift) <= reach - kFingerRadius ? shift : 0.0f;
+  return std::fabs(shift) <= reach - kKeepOnSlide ? shift : 0.0f;
 }
 
 Vec2 ToScreen(Vec2 world) {
