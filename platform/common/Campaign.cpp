@@ -125,6 +125,8 @@ void Campaign::Measure(Runtime& runtime) {
   if (!resultSeen_ && (player->gameOverCalled || manager->levelCompletedCalled)) {
     resultSeen_ = true;
     resultSeenAt_ = bot_.Now(runtime);
+    // The level is over: a touch still on its way would land on the result screen.
+    bot_.finger().Cancel(runtime);
     const bool won = manager->levelCompletedCalled && !player->gameOverCalled;
     bot_.RememberLoss(!won);
     if (won) {
