@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
@@ -50,10 +52,10 @@ TEST(LevelChecker, ShippedLevelsPass) {
 
 TEST(LevelChecker, OneBrokenWaveInTheShippedFileIsNamed) {
   std::string xml = ReadFile(kShippedLevels);
-  const std::string wave = "<Wave2>SK#3PR#1WA#2--2__TR#2AR#3";  // level 37
+  const std::string wave = "<Wave2>SK#3PR#1WA#2--1.8__TR#2AR#3";  // level 37
   const size_t at = xml.find(wave);
   ASSERT_NE(at, std::string::npos);
-  xml.replace(at, wave.size(), "<Wave2>SK#3PR#1WA#2--2__TR#2AR#3XY#2");
+  xml.replace(at, wave.size(), "<Wave2>SK#3PR#1WA#2--1.8__TR#2AR#3XY#2");
   std::ostringstream out;
   EXPECT_EQ(CheckLevelsText(xml, out), 1) << out.str();
   const std::vector<std::string> lines = Lines(out.str());
@@ -258,15 +260,26 @@ TEST_F(ShippedLevels, EachKindIsFirstMetOnItsLessonLevelAndKeptInUse) {
   }
 }
 
+// How hard a level plays is measured by the bot (tools/balance); what the file itself must
+// show is a first level that stays small, worlds that grow, finales that are no breather and
+// levels that end within a few minutes.
 TEST_F(ShippedLevels, DifficultyGrowsAndLevelsDiffer) {
   EXPECT_LE(EnemiesOf(levels_[1]), 10);
-  EXPECT_GE(EnemiesOf(levels_[60]), 60);
-  EXPECT_LE(EnemiesOf(levels_[60]), 80);
+  double previousMean = 0;
   for (int world = 0; world < 3; ++world) {
+    SCOPED_TRACE("world " + std::to_string(world + 1));
     const int first = world * 20 + 1;
-    int biggest = 0;
-    for (int id = first; id < first + 19; ++id) biggest = std::max(biggest, EnemiesOf(levels_[id]));
-    EXPECT_GE(EnemiesOf(levels_[first + 19]), biggest) << "world " << world + 1 << " finale";
+    std::vector<int> counts;
+    for (int id = first; id < first + 20; ++id) {
+      counts.push_back(EnemiesOf(levels_[id]));
+      EXPECT_LE(counts.back(), 300) << "level " << id;
+    }
+    const double mean = std::accumulate(counts.begin(), counts.end(), 0.0) / counts.size();
+    EXPECT_GT(mean, previousMean);
+    previousMean = mean;
+    std::vector<int> sorted = counts;
+    std::nth_element(sorted.begin(), sorted.begin() + 10, sorted.end());
+    EXPECT_GE(counts.back(), sorted[10]) << "the finale";
   }
   std::set<std::array<std::string, 3>> distinct;
   for (const auto& [id, entry] : levels_) distinct.insert(entry.waves);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -72,8 +73,17 @@ TEST(LevelPlayTest, TappingEachZombieWhereTheReportShowsItWinsAPlainLevel) {
     if (Outcome(game) != "running") break;
     // Below the header: its pause button covers the top of the right-hand column.
     // A child must never be touched.
+    // One finger: the taps of a look follow one another, lowest first.
+    std::vector<Point> targets;
     for (const Point& z : Zombies(game))
-      if (z.y < 7 && z.kind != "Child") taps << t + 0.02 << " tap " << z.x << " " << z.y << "\n";
+      if (z.y < 7 && z.kind != "Child") targets.push_back(z);
+    std::sort(targets.begin(), targets.end(),
+              [](const Point& a, const Point& b) { return a.y < b.y; });
+    double at = t + 0.02;
+    for (const Point& z : targets) {
+      taps << at << " tap " << z.x << " " << z.y << "\n";
+      at += 0.05;
+    }
   }
   fs::remove(script);
   EXPECT_EQ(Outcome(game), "won");
