@@ -3,9 +3,13 @@
 #include <string>
 
 #include "engine/physics/CircleCollider2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
 #include "game/state/GlobalVariables.h"
 #include "tests/game/FieldScenario.h"
 
@@ -157,6 +161,43 @@ TEST(PlayerTest, OutsidePlayOnlyCoinsCanBeTappedAndNotWhilePaused) {
     EXPECT_FALSE(zombie.enemyDestroyed);
     Time::SetTimeScale(1);
   }
+}
+
+// The wave title crosses the middle of the field while it shows: a zombie behind the
+// words is still the finger's, and the interface does not claim the point (what the bot
+// and anything else asking what lies under a finger go by).
+TEST(PlayerTest, AZombieBehindTheWaveTitleCanBeTapped) {
+  FieldScenario field;
+  // Once the loading curtain, which does cover everything, has opened.
+  field.game.RunUntil(
+      [&] {
+        const GameObject* curtain = field.game.Find("Canvas/LoadingHolder");
+        return !curtain || !curtain->activeInHierarchy();
+      },
+      5);
+  GameObject* title = field.game.Find("Canvas/WaveTitleHolder");
+  ASSERT_NE(title, nullptr);
+  title->SetActive(true);
+  Enemy& zombie = field.Place("ZombieRegular", {0.9f, 2.4f});
+  field.game.Frames(1);
+  const Vec2 at = field.Position(zombie);
+  const Camera* camera = Camera::main();
+  ASSERT_NE(camera, nullptr);
+  // The title's words do cover it: the press lands on the title's rectangle.
+  const GameObject* holder = field.game.Find("Canvas/WaveTitleHolder/AnimationHolder");
+  ASSERT_NE(holder, nullptr);
+  const UiRect* rect = holder->GetComponent<UiRect>();
+  ASSERT_NE(rect, nullptr);
+  const Vec2 screen = camera->WorldToScreenPoint(Vec3(at, 0)).xy();
+  const Canvas* canvas = Canvas::Of(*holder);
+  ASSERT_NE(canvas, nullptr);
+  const Vec2 onCanvas = canvas->ScreenToWorld(screen);
+  const Vec3 local = holder->transform().InverseTransformPoint({onCanvas.x, onCanvas.y, 0});
+  ASSERT_TRUE(rect->ContainsLocal(local.xy()));
+  EXPECT_FALSE(field.game.runtime().ui().IsPointerOverInterface(screen));
+  field.Tap(at);
+  field.game.Frames(2);
+  EXPECT_TRUE(zombie.enemyDestroyed);
 }
 
 }  // namespace
