@@ -225,11 +225,12 @@ bool AutoPlayer::PressButton(Runtime& runtime, std::string_view path) {
 void AutoPlayer::BeforeFrame(Runtime& runtime) {
   const double now = Now(runtime);
   view_.Look(runtime, now);
-  const GameObject* mighty = FindObjectPath(runtime, kMightyTrail);
-  mighty_ = mighty && mighty->activeSelf();
   const int64_t frame = runtime.clock().frameCount();
   Recheck(runtime, now);
   if (finger_.Free(frame)) {
+    // Only a new touch needs to know; the trail shows from the play button on.
+    const GameObject* mighty = FindObjectPath(runtime, kMightyTrail);
+    mighty_ = mighty && mighty->activeSelf();
     if (!PlayLesson(runtime, now) && !PlayPopup(runtime) && !UsePowers(runtime, now))
       PlayField(runtime, now);
   }
@@ -451,11 +452,10 @@ std::optional<AutoPlayer::Plan> AutoPlayer::PlanFor(Runtime& runtime, const Seen
     const float length = shape.before + shape.after;
     const int steps = static_cast<int>(std::ceil(length / kSlideStep));
     const double slideSeconds = steps / 60.0;
-    const Vec2 target = z.at + z.velocity * static_cast<float>((arrive - now) * lead);
     for (int w = 0; w < ways; ++w) {
       const float sign = ((first + w) % 2 == 0) ? 1.0f : -1.0f;
       // The slide's middle, moved along with the walker while the finger runs.
-      const Vec2 mid = target + along * ((shape.after - shape.before) / 2 * sign) +
+      const Vec2 mid = there + along * ((shape.after - shape.before) / 2 * sign) +
                        z.velocity * static_cast<float>(slideSeconds / 2 * lead);
       const float half = length / 2;
       const Vec2 from = mid - along * (half * sign) + along * InsideField(mid, along, half);

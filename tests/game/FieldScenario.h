@@ -32,7 +32,8 @@ class FieldScenario {
   };
 
   FieldScenario() : FieldScenario(Options{}) {}
-  explicit FieldScenario(const Options& options) : game(ScenarioOptions(options)) {
+  explicit FieldScenario(const Options& options)
+      : game(Scenario::Options{.world = options.world, .level = options.level}) {
     Enemy::coinsCounter = 0;
     Enemy::preventFromKillingOnTrigger = false;
     CoinsBag::applicationIsQuitting = false;
@@ -108,12 +109,6 @@ class FieldScenario {
   bool loaded = false;
 
  private:
-  static Scenario::Options ScenarioOptions(const Options& o) {
-    Scenario::Options s;
-    s.world = o.world;
-    s.level = o.level;
-    return s;
-  }
   void Push(InputEvent::Type type, Vec2 at) { game.PushAt(type, at); }
 };
 

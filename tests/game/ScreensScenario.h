@@ -32,7 +32,8 @@ class ScreensScenario {
   };
 
   ScreensScenario() : ScreensScenario(Options{}) {}
-  explicit ScreensScenario(const Options& o) : game(ScenarioOptions(o)) {
+  explicit ScreensScenario(const Options& o)
+      : game(Scenario::Options{.world = o.world, .level = o.level}) {
     CoinsBag::applicationIsQuitting = false;
     if (!o.allLevels.empty()) game.store().SetString("AllLevels", o.allLevels);
     game.store().SetInt("Kinta", o.money);
@@ -82,14 +83,6 @@ class ScreensScenario {
 
   Scenario game;
   bool loaded = false;
-
- private:
-  static Scenario::Options ScenarioOptions(const Options& o) {
-    Scenario::Options s;
-    s.world = o.world;
-    s.level = o.level;
-    return s;
-  }
 };
 
 }  // namespace ht::test

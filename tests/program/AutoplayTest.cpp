@@ -9,21 +9,10 @@
 
 #include "platform/common/AppOptions.h"
 #include "platform/common/FieldView.h"
+#include "tests/program/GameRun.h"
 
 namespace ht {
 namespace {
-
-std::string RunGame(const std::string& args) {
-  const std::string command = std::string(HT_BINARY) + " " + args + " 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
 
 // A new player's save: a directory of its own, gone with the test.
 class FreshProfile {

@@ -21,6 +21,7 @@
 #include "platform/common/InputScript.h"
 #include "platform/common/RunReportWriter.h"
 #include "platform/common/ScriptPlayer.h"
+#include "tests/program/GameRun.h"
 #include "tests/program/ParsedOptions.h"
 
 namespace ht {
@@ -215,22 +216,6 @@ TEST(RunReportTest, GameCodeAddsValuesAndObjectFields) {
 }
 
 // The built program, run as a player or a tool would.
-struct ProgramRun {
-  int exitCode;
-  std::string out;
-};
-
-ProgramRun RunProgram(const std::string& args) {
-  const std::string command = std::string(HT_BINARY) + " " + args + " 2>/dev/null";
-  ProgramRun r{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
-  const int status = pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 TEST(HeadlessProgramTest, RunsAFixedNumberOfFramesAndReports) {
   const ProgramRun r = RunProgram("--headless --scene Empty --seconds 2 --seed 1 --report json");

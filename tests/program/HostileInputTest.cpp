@@ -22,6 +22,7 @@
 #include "platform/common/Boot.h"
 #include "platform/common/InputScript.h"
 #include "platform/common/ScriptPlayer.h"
+#include "tests/program/GameRun.h"
 #include "tests/program/ParsedOptions.h"
 
 namespace ht {
@@ -268,29 +269,6 @@ TEST(SceneListTest, ListsTheSceneFilesOfTheAssetFolder) {
   EXPECT_EQ(SceneListText({}), "none found");
 }
 
-// The built program, with what it printed on each stream.
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-ProgramRun RunProgram(const std::string& args) {
-  const std::string errFile =
-      (fs::temp_directory_path() / ("ht_hostile_err_" + std::to_string(getpid()))).string();
-  const std::string command = std::string(HT_BINARY) + " " + args + " 2>" + errFile;
-  ProgramRun r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
-  const int status = pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile, std::ios::binary);
-  r.err.assign(std::istreambuf_iterator<char>(err), {});
-  fs::remove(errFile);
-  return r;
-}
-
 TEST(HeadlessProgramTest, ABinaryScriptLeavesTheTerminalAndTheReportClean) {
   TempDir dir;
   std::string junk = "0.1 \x1b[2J\x1b]0;owned\x07\n0.2 tap \xff\xfe 1\n";
@@ -300,7 +278,8 @@ TEST(HeadlessProgramTest, ABinaryScriptLeavesTheTerminalAndTheReportClean) {
   for (int c = 0; c < 0x80; ++c) junk += static_cast<char>(c);
   junk += "\n0.5 quit\n";
   const std::string script = dir.File("junk.bin", junk);
-  const ProgramRun r = RunProgram("--headless --scene Empty --script " + script + " --report json");
+  const ProgramRun r =
+      RunProgram("--headless --scene Empty --script " + script + " --report json", true);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(IsSafeText(r.out, true)) << PrintableText(r.out);
   EXPECT_TRUE(IsSafeText(r.err, true)) << PrintableText(r.err);
@@ -339,7 +318,7 @@ TEST(HeadlessProgramTest, RefusesBadRunsWithAClearWord) {
        {"the scenes: " + SceneListText(ListScenes())}},
   };
   for (const Case& c : cases) {
-    const ProgramRun r = RunProgram(c.args);
+    const ProgramRun r = RunProgram(c.args, true);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.err;
     for (const std::string& text : c.said)
       EXPECT_NE(r.err.find(text), std::string::npos) << c.args << "\n" << r.err;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/program/GameRun.h"
+
 // A new player's first session, as the real program plays it: from the splash on a fresh
 // profile through the menu into the first level, won, back to the menu and out with the
 // back key. Buttons are pressed by path (a finger's press through the hit test); the level
@@ -25,11 +27,6 @@ namespace fs = std::filesystem;
 const std::string kMenu = "Canvas/MainMenu/";
 const std::string kLevels = kMenu + "LevelSelectorHolder/AnimationHolder/";
 
-struct RunResult {
-  std::string report;
-  int exitCode = -1;
-};
-
 class WholeRun {
  public:
   WholeRun() {
@@ -43,23 +40,13 @@ class WholeRun {
   }
 
   // Each run starts from a fresh profile, as a new player's first launch.
-  RunResult Play(double seconds, const std::string& script, const std::string& extra = "") {
+  ProgramRun Play(double seconds, const std::string& script, const std::string& extra = "") {
     fs::remove_all(profile());
     fs::create_directories(dir_);
     std::ofstream(dir_ / "script.txt") << script;
-    const std::string command = std::string(HT_BINARY) + " --headless --seed 1 --profile " +
-                                profile().string() + " --seconds " + std::to_string(seconds) +
-                                " --script " + (dir_ / "script.txt").string() + " --report json " +
-                                extra + " 2>/dev/null";
-    RunResult run;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      size_t n = 0;
-      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.report.append(buffer, n);
-      const int status = pclose(pipe);
-      run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return run;
+    return RunProgram("--headless --seed 1 --profile " + profile().string() + " --seconds " +
+                      std::to_string(seconds) + " --script " + (dir_ / "script.txt").string() +
+                      " --report json " + extra);
   }
   fs::path profile() const { return dir_ / "profile"; }
 
@@ -113,19 +100,19 @@ TEST(WholeRunTest, ANewPlayerGoesFromTheSplashThroughALevelAndBackWithoutADeadEn
     std::string quoted = "\"";
     quoted += w.scene;
     quoted += '"';
-    EXPECT_EQ(Field(game.Play(w.t, script.str()).report, "scene"), quoted) << w.t;
+    EXPECT_EQ(Field(game.Play(w.t, script.str()).out, "scene"), quoted) << w.t;
   }
 
   // The level, a second at a time: tap what is there; zombies side by side in a row (a
   // lesson's pair) are slid across, as the lesson asks.
   double t = 12.5;
-  RunResult run;
+  ProgramRun run;
   for (; t < 150; t += 1) {
     run = game.Play(t, script.str());
-    ASSERT_EQ(Field(run.report, "scriptErrors"), "0") << t;
-    if (Field(run.report, "outcome") != "\"running\"") break;
+    ASSERT_EQ(Field(run.out, "scriptErrors"), "0") << t;
+    if (Field(run.out, "outcome") != "\"running\"") break;
     std::vector<Point> zombies;
-    for (const Point& z : Points(run.report, "zombies"))
+    for (const Point& z : Points(run.out, "zombies"))
       if (Reachable(z)) zombies.push_back(z);
     bool row = zombies.size() >= 2;
     for (const Point& z : zombies) row = row && std::fabs(z.y - zombies[0].y) < 0.05;
@@ -137,12 +124,12 @@ TEST(WholeRunTest, ANewPlayerGoesFromTheSplashThroughALevelAndBackWithoutADeadEn
     } else {
       for (const Point& z : zombies) script << t + 0.02 << " tap " << z.x << " " << z.y << "\n";
     }
-    for (const Point& c : Points(run.report, "coins"))
+    for (const Point& c : Points(run.out, "coins"))
       if (Reachable(c)) script << t + 0.03 << " tap " << c.x << " " << c.y << "\n";
   }
-  ASSERT_EQ(Field(run.report, "outcome"), "\"won\"") << "at " << t << " s";
-  EXPECT_EQ(Field(run.report, "stars"), "3");
-  EXPECT_EQ(Field(run.report, "screen"), "\"completed\"");
+  ASSERT_EQ(Field(run.out, "outcome"), "\"won\"") << "at " << t << " s";
+  EXPECT_EQ(Field(run.out, "stars"), "3");
+  EXPECT_EQ(Field(run.out, "screen"), "\"completed\"");
 
   // Home from the result, then back through the menu and out.
   script << t + 4
@@ -151,26 +138,26 @@ TEST(WholeRunTest, ANewPlayerGoesFromTheSplashThroughALevelAndBackWithoutADeadEn
          << t + 13 << " button " << kMenu
          << "WorldSelectorHolder/AnimationHolder/Header/ButtonBack\n"
          << t + 14 << " back\n";
-  EXPECT_EQ(Field(game.Play(t + 6, script.str()).report, "scene"), "\"LoadingScene\"");
+  EXPECT_EQ(Field(game.Play(t + 6, script.str()).out, "scene"), "\"LoadingScene\"");
 
   const std::string queries = " --query " + kLevels + "LevelsHolder/Level1/StarsHolder/Star3" +
                               " --query " + kLevels + "LevelsHolder/Level2/Locked" +
                               " --pref AllLevels --pref appStartedNumber";
-  const RunResult menu = game.Play(t + 11, script.str(), queries);
-  EXPECT_EQ(Field(menu.report, "scene"), "\"MainMenu\"");
+  const ProgramRun menu = game.Play(t + 11, script.str(), queries);
+  EXPECT_EQ(Field(menu.out, "scene"), "\"MainMenu\"");
   const std::regex star3(R"(Level1/StarsHolder/Star3": \{\s*"found": true,\s*"active": true)");
   const std::regex open2(R"(Level2/Locked": \{\s*"found": true,\s*"active": false)");
-  EXPECT_TRUE(std::regex_search(menu.report, star3)) << "level 1 shows its three stars";
-  EXPECT_TRUE(std::regex_search(menu.report, open2)) << "level 2 is open";
-  EXPECT_EQ(Field(menu.report, "AllLevels").substr(0, 8), "\"3#0#-1#");
-  EXPECT_EQ(Field(menu.report, "appStartedNumber"), "1");
+  EXPECT_TRUE(std::regex_search(menu.out, star3)) << "level 1 shows its three stars";
+  EXPECT_TRUE(std::regex_search(menu.out, open2)) << "level 2 is open";
+  EXPECT_EQ(Field(menu.out, "AllLevels").substr(0, 8), "\"3#0#-1#");
+  EXPECT_EQ(Field(menu.out, "appStartedNumber"), "1");
 
   // The back key on the home screen ends the run before its time is up.
-  const RunResult out = game.Play(t + 20, script.str());
+  const ProgramRun out = game.Play(t + 20, script.str());
   EXPECT_EQ(out.exitCode, 0);
-  EXPECT_EQ(Field(out.report, "scriptErrors"), "0");
-  EXPECT_EQ(Field(out.report, "scene"), "\"MainMenu\"");
-  EXPECT_LT(std::stoi(Field(out.report, "frames")), static_cast<int>((t + 15) * 60));
+  EXPECT_EQ(Field(out.out, "scriptErrors"), "0");
+  EXPECT_EQ(Field(out.out, "scene"), "\"MainMenu\"");
+  EXPECT_LT(std::stoi(Field(out.out, "frames")), static_cast<int>((t + 15) * 60));
 
   std::ifstream events(game.profile() / "events.log");
   std::string all((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
