@@ -8,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Utf8.h"
 #include "game/services/LocalVideoService.h"
+#include "game/state/GlobalVariables.h"
 #include "game/ui/game/CanvasButtons.h"
 #include "game/ui/game/LevelServices.h"
 #include "game/ui/menu/MainMenu.h"
@@ -153,10 +154,13 @@ void AdsManager::OnAdServiceEvent(const std::string& ev) {
 void AdsManager::VideoRewarded() {
   switch (rewardVideoType) {
     case RewardVideoType::FreeCoins:
-      if (MainMenu* menu = MainMenu::Instance())
+      if (MainMenu* menu = MainMenu::Instance()) {
         menu->GiveReward();
-      else
-        Log::Warn("free-coins video watched away from the main menu; nothing to pay it");
+      } else {
+        // Watched to the end: the coins are owed even with no menu to show them.
+        Log::Warn("free-coins video watched away from the main menu; paid without its counter");
+        GlobalVariables::UpdateMoney(GlobalVariables::freeCoinsReward, false);
+      }
       break;
     case RewardVideoType::LevelCompleted:
       if (CanvasButtons* canvas = CanvasButtons::Instance())

@@ -99,9 +99,13 @@ void GlobalVariables::SetLevelEntryAt(int index, const std::string& entry) {
 }
 
 void GlobalVariables::SaveAllLevels() {
+  StageAllLevels();
+  Prefs().Save();
+}
+
+void GlobalVariables::StageAllLevels() {
   allLevels = LevelProgress::Join(levels);
   Prefs().SetString(std::string(PrefKeys::kAllLevels), allLevels);
-  Prefs().Save();
 }
 
 void GlobalVariables::Awake() {
@@ -211,21 +215,30 @@ bool GlobalVariables::LabelIsLive(const Text* label) {
 }
 
 void GlobalVariables::UpdateMoney(int amount, bool useMoneyText) {
+  if (!StageMoney(amount)) return;
+  if (useMoneyText) ShowMoneyInLabel();
+  Prefs().Save();
+}
+
+bool GlobalVariables::StageMoney(int amount) {
   // Wide enough that no saved balance plus any amount overflows.
   const long long wanted = static_cast<long long>(money) + amount;
   if (wanted < 0) {
     // Spenders check the balance first; a debt would be a fault somewhere, never a price.
     Log::Warn("coins: " + std::to_string(money) + " " + (amount < 0 ? "" : "+") +
               std::to_string(amount) + " would go below zero; left at " + std::to_string(money));
-    return;
+    return false;
   }
   if (wanted > INT_MAX)
     Log::Warn("coins: " + std::to_string(money) + " +" + std::to_string(amount) + " capped at " +
               std::to_string(INT_MAX));
   money = static_cast<int>(std::min<long long>(wanted, INT_MAX));
-  if (useMoneyText && LabelIsLive(moneyText)) moneyText->text = std::to_string(money);
   Prefs().SetInt(std::string(PrefKeys::kMoney), money);
-  Prefs().Save();
+  return true;
+}
+
+void GlobalVariables::ShowMoneyInLabel() {
+  if (LabelIsLive(moneyText)) moneyText->text = std::to_string(money);
 }
 
 void GlobalVariables::DisableLog(const std::string&) {

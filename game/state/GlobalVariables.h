@@ -74,12 +74,21 @@ class GlobalVariables : public BehaviourOf<GlobalVariables>, public Singleton<Gl
   static void SetLevelEntryAt(int index, const std::string& entry);
   // Rebuilds `allLevels` from `levels`, stores it and flushes.
   static void SaveAllLevels();
+  // The same without the flush, for progress saved in one write with what belongs to it
+  // (a won level's coins); the caller saves the store.
+  static void StageAllLevels();
 
   // Adds `amount` (negative to spend; callers check the balance), refreshes `moneyText` when
   // asked and there is one, and saves the coins at once. The sum stops at INT_MAX; a change
   // that would leave the coins below zero is refused and logged, and nothing is written.
   // Class-wide like the state it changes, so it works whether or not the object is at hand.
   static void UpdateMoney(int amount, bool useMoneyText);
+  // UpdateMoney without the label and the flush: the coins of a payment that is saved in one
+  // write with the progress it belongs to; the caller saves the store. False when refused.
+  static bool StageMoney(int amount);
+  // `moneyText` shows `money`, when it still belongs to a live screen: a payment already
+  // saved is shown arriving.
+  static void ShowMoneyInLabel();
   // Switches the debug log off; the message is ignored. Bound to nothing in the game.
   void DisableLog(const std::string& msg);
 

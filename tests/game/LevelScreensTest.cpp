@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/store/MemoryStore.h"
 #include "game/ui/game/LevelServices.h"
 #include "game/ui/menu/LoadingScene.h"
 #include "tests/game/ScreensScenario.h"
@@ -232,6 +233,36 @@ TEST(LevelScreens, LosingPaysNoCoinsAndWinningPaysThemOnce) {
   EXPECT_EQ(GlobalVariables::money, 17);
   EXPECT_EQ(level.game.store().GetInt("Kinta"), 17);
   EXPECT_EQ(level.TextAt("Canvas/Header/CoinsHolderHolder/CoinsNumber"), "17");
+}
+
+// The coins are saved with the stars as the level is won: the star sequence waits 2 s of real
+// time before it shows them, and leaving in that gap must not take them away.
+TEST(LevelScreens, AWonLevelsCoinsAreSavedWithItsStarsBeforeTheScreenShowsThem) {
+  struct Case {
+    const char* saved;     // the level's entry before
+    const char* expected;  // and after
+  };
+  for (const Case c : {Case{"0", "3"}, Case{"3", "3"}}) {
+    SCOPED_TRACE(c.saved);
+    ScreensScenario level({.level = 2, .money = 10, .allLevels = Progress(1, "3") + ""});
+    GlobalVariables::SetLevelEntryAt(1, c.saved);
+    GlobalVariables::SaveAllLevels();
+    ASSERT_TRUE(level.StartPlay());
+    CoinsBag::numberOfCollectedCoins = 7;
+    level.player().lives = 3;
+    level.canvas().ShowLevelCompleted();
+    MemoryStore& store = level.game.store();
+    EXPECT_FALSE(store.HasUnsavedChanges());
+    EXPECT_EQ(store.GetInt("Kinta"), 17);
+    EXPECT_EQ(store.GetString("AllLevels").substr(0, 4), std::string("3#") + c.expected + "#");
+    const std::string header = "Canvas/Header/CoinsHolderHolder/CoinsNumber";
+    EXPECT_EQ(level.TextAt(header), "10") << "shown with the first star";
+    level.game.Seconds(1.0);
+    EXPECT_FALSE(level.Active(kCompleted));
+    ASSERT_TRUE(level.game.RunUntil([&] { return level.canvas().canClickOnCompletedButtons; }, 5));
+    EXPECT_EQ(level.TextAt(header), "17");
+    EXPECT_EQ(store.GetInt("Kinta"), 17);
+  }
 }
 
 TEST(LevelScreens, TheBackKeyPausesAndResumesKeepingSlowTime) {

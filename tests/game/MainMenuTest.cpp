@@ -457,11 +457,13 @@ TEST(FreeCoinsVideo, AWatchedVideoPaysSixtyOnceEvenIfConfirmedTwice) {
   ASSERT_EQ(m.videos.shownPlacements.size(), 1u);
   ASSERT_TRUE(m.videos.End(VideoService::ShowResult::Finished));
   AdsManager::Instance()->OnAdServiceEvent("REWARDAPPROVED");  // the second confirmation
+  m.game.Frames(1);
   EXPECT_EQ(m.TextAt(kHomeCoinsPlus), "+60");
-  EXPECT_EQ(GlobalVariables::money, 40) << "paid a second later";
-  m.game.Seconds(1.2);
+  // Saved as "+60" shows: closing the game during the animation keeps them.
   EXPECT_EQ(GlobalVariables::money, 100);
-  EXPECT_EQ(m.game.store().GetInt("Kinta", 0), 100) << "saved at once";
+  EXPECT_EQ(m.game.store().GetInt("Kinta", 0), 100);
+  EXPECT_EQ(m.TextAt(kHomeCoins), "40") << "the counter shows them a second later";
+  m.game.Seconds(1.2);
   EXPECT_EQ(m.TextAt(kHomeCoins), "100");
   m.game.Seconds(2.0);
   EXPECT_EQ(GlobalVariables::money, 100);

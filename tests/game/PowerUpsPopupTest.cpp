@@ -265,7 +265,7 @@ TEST(Superpowers, AnUnlockReachedOnceHoldsOnLowerLevels) {
   EXPECT_TRUE(lower.Find(kSuper + "ButtonLaserLocked")->activeSelf());
 }
 
-TEST(CoinsBagWinScreen, AWatchedVideoShowsPlusTheCoinsThenPaysThemAgain) {
+TEST(CoinsBagWinScreen, AWatchedVideoPaysTheCoinsAgainAtOnceThenShowsThemDoubled) {
   for (const int coins : {7, 0}) {
     SCOPED_TRACE(coins);
     ScreensScenario level({.level = 2, .money = 5, .allLevels = Progress(2)});
@@ -281,11 +281,14 @@ TEST(CoinsBagWinScreen, AWatchedVideoShowsPlusTheCoinsThenPaysThemAgain) {
     EXPECT_EQ(level.State(bag), "+Coins");
     EXPECT_FALSE(
         level.Active("Canvas/Popups/LevelCompletedPopup/AnimationHolder/Buttons/ButtonWatchVideo"));
-    EXPECT_EQ(GlobalVariables::money, 5 + coins) << "paid after a second";
+    // Saved as "+N" shows: leaving the screen during the animation keeps them.
+    EXPECT_EQ(GlobalVariables::money, 5 + 2 * coins);
+    EXPECT_EQ(level.game.store().GetInt("Kinta"), 5 + 2 * coins);
+    EXPECT_EQ(level.TextAt(bag + "/CoinsNumber"), std::to_string(coins))
+        << "doubled a second later";
     level.game.Seconds(1.1);
     EXPECT_EQ(level.TextAt(bag + "/CoinsNumber"), std::to_string(2 * coins));
     EXPECT_EQ(GlobalVariables::money, 5 + 2 * coins);
-    EXPECT_EQ(level.game.store().GetInt("Kinta"), 5 + 2 * coins);
     EXPECT_EQ(level.TextAt("Canvas/Header/CoinsHolderHolder/CoinsNumber"),
               std::to_string(5 + coins))
         << "the header's label is not refreshed by the reward";

@@ -195,7 +195,7 @@ TEST(SavedDate, OneFixedFormReadsBackToTheSecond) {
   EXPECT_EQ(out.epochSeconds, 1714563907);
 }
 
-TEST(CoinCounter, PaymentsShowPlusThenAddAfterASecond) {
+TEST(CoinCounter, PaymentsAreSavedAtOnceAndShownArrivingASecondLater) {
   Scenario game;
   GameObject& label = game.runtime().CreateObject("Plus");
   Text& plus = label.AddComponent<Text>();
@@ -208,16 +208,16 @@ TEST(CoinCounter, PaymentsShowPlusThenAddAfterASecond) {
   auto* coins = static_cast<MainSceneCoins*>(&o.AddBehaviour(std::move(c)));
   EXPECT_EQ(balance.text, "0");
   coins->GiveRewardFreeCoins();
+  EXPECT_EQ(game.store().GetInt("Kinta"), 60) << "saved before \"+60\" shows";
   game.Seconds(0.5);
   coins->TimeReward(7);
+  game.Frames(1);
   EXPECT_EQ(plus.text, "+7");
-  EXPECT_EQ(GlobalVariables::money, 0);
-  game.Seconds(0.55);
-  EXPECT_EQ(GlobalVariables::money, 60);
-  EXPECT_EQ(balance.text, "60");
-  game.Seconds(0.5);
   EXPECT_EQ(GlobalVariables::money, 67);
   EXPECT_EQ(game.store().GetInt("Kinta"), 67);
+  EXPECT_EQ(balance.text, "0");
+  game.Seconds(0.55);
+  EXPECT_EQ(balance.text, "67") << "the first payment's second is up: the balance shows";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/scene/LaunchRequest.h"
+#include "engine/store/PreferenceStore.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
 #include "game/audio/SoundManager.h"
@@ -419,13 +420,18 @@ void CanvasButtons::ShowLevelCompleted() {
   const int stars = lives > 2 ? 3 : lives > 1 ? 2 : 1;
   if (player) player->starCollected = stars;
 
+  // The stars, the next level opened, the level's coins and its lesson go into the save in
+  // one write, before the screen shows any of them: the star sequence only shows the coins
+  // arriving, so quitting, a crash or a kill during its waits loses nothing it has told.
   UpdateLevels();
-  if (Time::timeScale() != 0) Time::SetTimeScale(1);
-  StartCoroutine("ActivateStars", ActivateStars());
-
+  GlobalVariables::StageMoney(CoinsBag::numberOfCollectedCoins);
   EnemyManager* manager = EnemyManager::Instance();
   if (tutorialPresent > 0 && manager && manager->tutorialScript)
     Tell(&manager->tutorialScript->gameObject(), "SaveTutorial", manager->tutorialLevel);
+  Runtime::Current().prefs().Save();
+
+  if (Time::timeScale() != 0) Time::SetTimeScale(1);
+  StartCoroutine("ActivateStars", ActivateStars());
 }
 
 void CanvasButtons::UpdateLevels() {
@@ -446,7 +452,7 @@ void CanvasButtons::UpdateLevels() {
       if (GlobalVariables::currentLevel == kLevelsPerWorld) openPopupUnlockedWorld = true;
     }
   }
-  GlobalVariables::SaveAllLevels();
+  GlobalVariables::StageAllLevels();  // saved with the level's coins
 }
 
 Routine CanvasButtons::ActivateStars() {
@@ -457,7 +463,7 @@ Routine CanvasButtons::ActivateStars() {
   PlayPopup(kLevelCompletedPopup, kPopupOpen, true);
   co_await WaitForSecondsRealtime(kPopupOpenWait);
 
-  GlobalVariables::UpdateMoney(CoinsBag::numberOfCollectedCoins, true);
+  GlobalVariables::ShowMoneyInLabel();  // paid and saved with the stars
   const Player* player = Player::Instance();
   const int stars = player ? player->starCollected : 1;
   for (int n = 1; n <= 3 && n <= stars; ++n) {

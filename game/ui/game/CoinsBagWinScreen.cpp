@@ -48,15 +48,18 @@ void CoinsBagWinScreen::GiveRewardDoubleCoins() {
     return;
   }
   rewarded_ = true;
+  // Paid and saved as the video is reported watched, before "+N" shows: leaving or closing
+  // the game during the animation keeps them.
+  const int coins = CoinsBag::numberOfCollectedCoins;
+  GlobalVariables::UpdateMoney(coins, false);
   if (coinsHolderAnim) coinsHolderAnim->Play("+Coins");
-  StartCoroutine("AddMoneyToHeader", AddMoneyToHeader(CoinsBag::numberOfCollectedCoins));
+  StartCoroutine("AddMoneyToHeader", AddMoneyToHeader(coins));
   if (watchVideoButton) watchVideoButton->SetActive(false);
 }
 
 Routine CoinsBagWinScreen::AddMoneyToHeader(int ammount) {
   if (coinsAmountText) coinsAmountText->text = std::string("+") + std::to_string(ammount);
   co_await WaitForSeconds(kRewardDelay);
-  GlobalVariables::UpdateMoney(ammount, false);
   ShowOwn(2 * CoinsBag::numberOfCollectedCoins);
 }
 

@@ -15,7 +15,7 @@ class Text;
 // picked up in the level and, after a watched double-coins video, pays them a second time.
 class CoinsBagWinScreen : public BehaviourOf<CoinsBagWinScreen> {
  public:
-  static constexpr float kRewardDelay = 1.0f;  // game time between "+N" and the payment
+  static constexpr float kRewardDelay = 1.0f;  // game time between "+N" and the doubled bag
 
   CoinsBagWinScreen();
 
@@ -25,6 +25,7 @@ class CoinsBagWinScreen : public BehaviourOf<CoinsBagWinScreen> {
   // The level-completed popup opened: the label shows the level's coins.
   void OnEnable() override;
 
+  // Pays the level's coins a second time at once; the routine then shows them arriving.
   void GiveRewardDoubleCoins();
   Routine AddMoneyToHeader(int ammount);
 

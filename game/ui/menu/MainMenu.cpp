@@ -382,10 +382,13 @@ void MainMenu::ButtonClicked_WatchVideo() {
 }
 
 void MainMenu::GiveReward() {
-  if (mainSceneCoins)
+  if (mainSceneCoins) {
     mainSceneCoins->GiveRewardFreeCoins();
-  else
-    Log::Warn("MainMenu: no coin counter to pay the free coins into");
+  } else {
+    // The video was watched: the coins are owed whether or not a counter shows them.
+    Log::Warn("MainMenu: no coin counter to show the free coins; paid without it");
+    GlobalVariables::UpdateMoney(GlobalVariables::freeCoinsReward, true);
+  }
   CheckIfVideoIsAvailable();
 }
 

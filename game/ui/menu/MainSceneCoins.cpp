@@ -40,28 +40,27 @@ void MainSceneCoins::ShowBalance() {
 }
 
 void MainSceneCoins::GiveRewardFreeCoins() {
+  // Paid and saved as the video is reported watched, before "+60" shows: closing the game
+  // during the animation keeps them.
+  GlobalVariables::UpdateMoney(GlobalVariables::freeCoinsReward, false);
   if (coinsHolderAnim) coinsHolderAnim->Play("CoinsArriving", 0, 0);
-  StartCoroutine("AddMoneyToHeader", AddMoneyToHeader(GlobalVariables::freeCoinsReward));
+  ShowArrivingCoins(GlobalVariables::freeCoinsReward);
 }
 
 void MainSceneCoins::TimeReward(int ammount) {
-  StartCoroutine("AddMoneyToHeader", AddMoneyToHeader(ammount));
+  GlobalVariables::UpdateMoney(ammount, false);
+  ShowArrivingCoins(ammount);
 }
 
 void MainSceneCoins::ShowArrivingCoins(int ammount) {
-  StartCoroutine("AddMoneyToHeader", ShowPaidCoins(ammount));
-}
-
-Routine MainSceneCoins::ShowPaidCoins(int ammount) {
-  if (coinsAmountText) coinsAmountText->text = std::string("+") + std::to_string(ammount);
-  co_await WaitForSeconds(kPaySeconds);
-  ShowBalance();
+  // A hidden counter runs no routine; it shows the balance when it shows again.
+  if (!gameObject().activeInHierarchy()) return;
+  StartCoroutine("AddMoneyToHeader", AddMoneyToHeader(ammount));
 }
 
 Routine MainSceneCoins::AddMoneyToHeader(int ammount) {
   if (coinsAmountText) coinsAmountText->text = std::string("+") + std::to_string(ammount);
   co_await WaitForSeconds(kPaySeconds);
-  GlobalVariables::UpdateMoney(ammount, false);
   ShowBalance();
 }
 

@@ -11,8 +11,8 @@ class Animator;
 class Text;
 
 // The coin counter in the home screen's header, on the text that shows the balance, and
-// the one place the menu's coin rewards are paid: "+N" appears beside it and, a second
-// later, the coins are added and saved.
+// the one place the menu's coin rewards are paid: the coins are added and saved at once,
+// "+N" appears beside the counter and, a second later, the counter shows the new balance.
 class MainSceneCoins : public BehaviourOf<MainSceneCoins> {
  public:
   static constexpr float kPaySeconds = 1.0f;
@@ -27,14 +27,13 @@ class MainSceneCoins : public BehaviourOf<MainSceneCoins> {
   // Each time the counter shows: the balance.
   void OnEnable() override;
 
-  // After a watched free-coins video.
+  // After a watched free-coins video: pays freeCoinsReward.
   void GiveRewardFreeCoins();
-  // The timed reward's collect animation.
+  // Pays `ammount` (nothing in the game calls it: the timed reward pays on collecting).
   void TimeReward(int ammount);
-  Routine AddMoneyToHeader(int ammount);
-  Routine ShowPaidCoins(int ammount);
-  // Coins already paid and saved: "+N" now, the new balance a second later, like a payment.
+  // Coins already paid and saved: "+N" now, the new balance a second later.
   void ShowArrivingCoins(int ammount);
+  Routine AddMoneyToHeader(int ammount);
 
  private:
   void ShowBalance();
