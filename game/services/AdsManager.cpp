@@ -8,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Utf8.h"
 #include "game/services/LocalVideoService.h"
+#include "game/services/RewardVideoClip.h"
 #include "game/state/GlobalVariables.h"
 #include "game/ui/game/CanvasButtons.h"
 #include "game/ui/game/LevelServices.h"
@@ -117,6 +118,7 @@ void AdsManager::ShowVideoReward(RewardVideoType videoType) {
   rewardPlayer = false;
   VideoService* service = Service();
   if (service && service->IsReady(videoPlacementId)) {
+    showing_ = true;
     service->Show(videoPlacementId, [](VideoService::ShowResult result) {
       // Looked up when the answer comes: the video may outlive the scene that asked.
       if (AdsManager* ads = AdsManager::Instance()) ads->HandleShowResult(result);
@@ -127,6 +129,7 @@ void AdsManager::ShowVideoReward(RewardVideoType videoType) {
 }
 
 void AdsManager::HandleShowResult(VideoService::ShowResult result) {
+  showing_ = false;
   switch (result) {
     case VideoService::ShowResult::Failed:
       Log::Error("Video failed to show");
@@ -179,5 +182,11 @@ void AdsManager::VideoRewarded() {
 }
 
 void AdsManager::VideoRewardCanceled() {}
+
+bool AdsManager::TakeBackKey() {
+  if (!showing_) return false;
+  if (RewardVideoClip* clip = local_ && local_->playing() ? local_->clip() : nullptr) clip->Close();
+  return true;
+}
 
 }  // namespace ht

@@ -67,6 +67,11 @@ class AdsManager : public BehaviourOf<AdsManager>, public Singleton<AdsManager> 
 
   // The service in use; null when videos are off.
   VideoService* Service();
+  // A video is on screen: from the show request until the service answers.
+  bool VideoShowing() const { return showing_; }
+  // The back key while a video shows belongs to the video: our own clip closes as skipped, a
+  // platform's video keeps it. True when it was taken, so no screen under the video acts on it.
+  bool TakeBackKey();
   // Drops the class-wide state (tests, a fresh app start).
   static void ResetForAppStart() { rewardPlayer = false; }
 
@@ -76,6 +81,7 @@ class AdsManager : public BehaviourOf<AdsManager>, public Singleton<AdsManager> 
   std::unique_ptr<InGameVideos> inGame_;
   std::string videoTemplate_ = "RewardVideo";
   bool duplicate_ = false;
+  bool showing_ = false;
 };
 
 }  // namespace ht

@@ -519,5 +519,35 @@ TEST(FreeCoinsVideo, OurOwnClipPlaysItsCountdownAndPaysWhenWatchedOrNothingWhenC
   }
 }
 
+// On the home screen the back key quits: under a video it must reach the video only.
+TEST(FreeCoinsVideo, TheBackKeyDuringAVideoNeverReachesTheMenu) {
+  {
+    // Our own clip, as the game plays it: the key closes it as skipped.
+    Scenario game;
+    GlobalVariables::money = 0;
+    ASSERT_TRUE(game.Load("MainMenu"));
+    game.Seconds(1.0);
+    ASSERT_TRUE(game.PressButton(kWatchVideo));
+    game.Seconds(1.0);
+    ASSERT_NE(game.runtime().FindObjectOfType<RewardVideoClip>(), nullptr);
+    game.runtime().input().Push({InputEvent::Type::BackKey, {}});
+    game.Frames(2);
+    EXPECT_FALSE(game.runtime().quitRequested());
+    EXPECT_EQ(game.runtime().FindObjectOfType<RewardVideoClip>(), nullptr);
+    game.Seconds(7.0);
+    EXPECT_EQ(GlobalVariables::money, 0) << "a skipped video pays nothing";
+    EXPECT_TRUE(Reachable(game.runtime(), kPlay));
+  }
+  // A platform's video keeps the key; the menu does nothing until the video has ended.
+  Menu m(Menu::Options().Money(40));
+  ASSERT_TRUE(m.Press(kWatchVideo));
+  m.Back();
+  EXPECT_FALSE(m.game.runtime().quitRequested());
+  ASSERT_TRUE(m.videos.End(VideoService::ShowResult::Finished));
+  EXPECT_EQ(m.game.store().GetInt("Kinta", 0), 100);
+  m.Back();
+  EXPECT_TRUE(m.game.runtime().quitRequested()) << "after the video the key is the menu's again";
+}
+
 }  // namespace
 }  // namespace ht

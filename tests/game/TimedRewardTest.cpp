@@ -128,9 +128,32 @@ TEST_F(TimedRewardTest, AClockSetBackOrAnUnreadableDateCountsAsNoTime) {
     game.store().SetInt("TimerFreeCoinsBox", 100);
     game.store().SetString("SavedDate", date);
     Box box(game, 3600);
-    EXPECT_TRUE(Log::Contains("DIFFERENCE: 0")) << date;
+    // The clock went back an hour: logged as it is, counted as no time.
+    const bool readable = date.starts_with("2024");
+    EXPECT_TRUE(Log::Contains(readable ? "DIFFERENCE: -3600" : "DIFFERENCE: 0")) << date;
     EXPECT_TRUE(Log::Contains("Nastavak FreeCoinsBox 100")) << date;
   }
+}
+
+// Away in the background and closed there: the stamp of the pause stays, so the next start
+// counts all the time since the game went away.
+TEST_F(TimedRewardTest, QuittingWhilePausedKeepsThePauseStampSoTheTimeAwayCounts) {
+  Box box(game, 3600);
+  box.timer->activeRemainingTimeInSeconds = 100;
+  const std::string pausedAt = FormatLocalDateTime(clock.Now());
+  game.Pause();
+  clock.Advance(29);
+  game.Quit();
+  game.runtime().Destroy(*box.object);
+  game.Frames(1);
+  EXPECT_EQ(game.store().GetInt("TimerFreeCoinsBox"), 100);
+  EXPECT_EQ(game.store().GetString("SavedDate"), pausedAt);
+  EXPECT_FALSE(game.store().HasUnsavedChanges());
+  clock.Advance(40);
+  Log::Clear();
+  Box again(game, 3600);
+  EXPECT_TRUE(Log::Contains("DIFFERENCE: 69"));
+  EXPECT_TRUE(Log::Contains("Nastavak FreeCoinsBox 31"));
 }
 
 TEST_F(TimedRewardTest, CollectOnlyWhenDueThenANewPeriodWithoutTheSavedKey) {

@@ -17,6 +17,7 @@
 #include "game/enemies/CoinsBag.h"
 #include "game/levels/EnemyManager.h"
 #include "game/player/Player.h"
+#include "game/services/AdsManager.h"
 #include "game/state/GlobalVariables.h"
 #include "game/state/PrefKeys.h"
 #include "game/tutorial/Tutorial.h"
@@ -253,6 +254,7 @@ void CanvasButtons::CloseCurtain(const std::string& scene) {
 
 void CanvasButtons::Update() {
   if (!Input::GetBackKeyUp() || leaving_) return;
+  if (AdsManager* ads = AdsManager::Instance(); ads && ads->TakeBackKey()) return;
   switch (currentLocation) {
     case location::Default:
       if (Player::playingActive) PauseClick();

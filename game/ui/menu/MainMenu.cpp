@@ -429,6 +429,8 @@ void MainMenu::ClosePopup(const std::string& popupName) {
 
 void MainMenu::Update() {
   if (!Input::GetBackKeyUp()) return;
+  // Under a video the key is the video's: quitting would lose the video and its reward.
+  if (AdsManager* ads = AdsManager::Instance(); ads && ads->TakeBackKey()) return;
   switch (currentLocation) {
     case location::Default:
       Runtime::Current().Quit();

@@ -120,15 +120,20 @@ void TimerTickMainScene::OnApplicationQuit() {
 
 void TimerTickMainScene::OnApplicationPause(bool paused) {
   if (!paused) {
+    savedAtPause_ = false;
     RefreshTimer();
     return;
   }
   Save();
   StopTicking();
+  savedAtPause_ = true;
 }
 
 void TimerTickMainScene::Save() {
-  if (!hasBallToUnlock) return;
+  // Saved when the app went away, the countdown stopped there: the seconds left then and the
+  // date then are what a later start needs. Stamping them again at a quit or a hide in the
+  // background would throw the time away since.
+  if (!hasBallToUnlock || savedAtPause_) return;
   PreferenceStore& prefs = Prefs();
   prefs.SetString(kSavedDateKey, FormatLocalDateTime(WallNow().Now()));
   prefs.SetInt(TimerKey(), activeRemainingTimeInSeconds);
@@ -152,8 +157,7 @@ int64_t TimerTickMainScene::SecondsAway(bool logDates) {
               " is not a date; no time away counted");
     return 0;
   }
-  // A clock set back gives no time, never time owed.
-  return std::max<int64_t>(now.epochSeconds - saved.epochSeconds, 0);
+  return now.epochSeconds - saved.epochSeconds;
 }
 
 void TimerTickMainScene::AssignTimeToTimer(int totalSeconds) {
@@ -170,8 +174,10 @@ void TimerTickMainScene::AssignTimeToTimer(int totalSeconds) {
     SetNewTimer(totalSeconds);
     return;
   }
-  const int64_t away = SecondsAway(true);
-  Log::Info("DIFFERENCE: " + std::to_string(away));
+  // Logged as measured; a clock set back gives no time, never time owed.
+  const int64_t difference = SecondsAway(true);
+  Log::Info("DIFFERENCE: " + std::to_string(difference));
+  const int64_t away = std::max<int64_t>(difference, 0);
   const int64_t left = std::clamp<int64_t>(*saved, 0, totalSeconds) - away;
   activeRemainingTimeInSeconds = static_cast<int>(std::max<int64_t>(left, 0));
   StartTicking(true);
@@ -194,7 +200,7 @@ void TimerTickMainScene::RefreshTimer() {
   if (!hasBallToUnlock || !Prefs().HasKey(key)) return;
   const std::optional<int> saved = Prefs().FindInt(key);
   if (!saved) return;
-  const int64_t away = SecondsAway(false);
+  const int64_t away = std::max<int64_t>(SecondsAway(false), 0);
   if (away < activeTotalTimeToWaitInSeconds) {
     const int64_t left = std::clamp<int64_t>(*saved, 0, activeTotalTimeToWaitInSeconds) - away;
     activeRemainingTimeInSeconds = static_cast<int>(std::max<int64_t>(left, 0));

@@ -63,7 +63,8 @@ class TimerTickMainScene : public BehaviourOf<TimerTickMainScene, TimerTick> {
 
  private:
   void Save();
-  // Whole seconds since the saved date, never below 0; 0 when there is no readable date.
+  // Whole seconds since the saved date (below 0 for a clock set back); 0 when there is no
+  // readable date.
   int64_t SecondsAway(bool logDates);
   void ApplyFormat();
   Text* TextAt(const std::string& path) const;
@@ -72,6 +73,7 @@ class TimerTickMainScene : public BehaviourOf<TimerTickMainScene, TimerTick> {
   std::string coinsHeaderAnimatorPath_, timerTextPath_, parentAnimatorPath_, animatorTextPath_;
   bool awoken_ = false;
   bool hiddenSinceSave_ = false;
+  bool savedAtPause_ = false;  // the app is away and the countdown saved as it went
 };
 
 }  // namespace ht
