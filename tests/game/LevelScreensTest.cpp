@@ -265,6 +265,35 @@ TEST(LevelScreens, AWonLevelsCoinsAreSavedWithItsStarsBeforeTheScreenShowsThem) 
   }
 }
 
+// A video ready, as in a game started from the menu: only the win screen's video pays.
+TEST(LevelScreens, TheGameOverScreenOffersNoVideoThatWouldGrantNothing) {
+  struct ReadyVideos final : RewardedVideoService {
+    bool IsAvailable() override { return true; }
+    void Show(Type) override {}
+  } videos;
+  for (const bool win : {false, true}) {
+    SCOPED_TRACE(win ? "won" : "lost");
+    ScreensScenario level({.level = 2, .allLevels = Progress(2)});
+    level.game.runtime().SetService<RewardedVideoService>(&videos);
+    ASSERT_TRUE(level.StartPlay());
+    const std::string popup = win ? kCompleted : "Canvas/Popups/GameOverPopup";
+    if (win) {
+      ASSERT_TRUE(level.Win(3));
+    } else {
+      level.player().lives = 1;
+      level.player().LoseLife();
+      ASSERT_TRUE(level.game.RunUntil([&] { return level.Active(popup); }, 3));
+      level.game.Seconds(1);
+    }
+    EXPECT_EQ(level.Active(popup + "/AnimationHolder/Buttons/ButtonWatchVideo"), win);
+    for (const char* button : {"ButtonRestart", "ButtonHome"})
+      EXPECT_TRUE(
+          FindButtonPoint(level.game.runtime(), popup + "/AnimationHolder/Buttons/" + button).ok)
+          << button;
+    level.game.runtime().SetService<RewardedVideoService>(nullptr);
+  }
+}
+
 TEST(LevelScreens, TheBackKeyPausesAndResumesKeepingSlowTime) {
   for (const bool slow : {false, true}) {
     SCOPED_TRACE(slow ? "under Slow Time" : "at normal speed");

@@ -394,7 +394,9 @@ void CanvasButtons::HideVideoButton(std::string_view popup) {
 void CanvasButtons::GameOver() {
   if (gameOverShown_ || levelCompletedShown_) return;
   gameOverShown_ = true;
-  HideVideoButton(kGameOverPopup);
+  // A video after a lost level grants nothing, so its button would do nothing when pressed:
+  // it stays hidden whether or not a video is ready.
+  SetActive(std::string(kGameOverPopup) + "/" + std::string(kVideoButton), false);
   Player::playingActive = false;
   StopAllLoopingSounds();
   if (SoundManager* sound = Sound()) {
