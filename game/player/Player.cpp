@@ -1,6 +1,7 @@
 #include "game/player/Player.h"
 
 #include <cmath>
+#include <sstream>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -62,6 +63,11 @@ void Player::Configure(const Properties& p) {
   touchPath_ = p.GetString("touch", touchPath_);
   mightyTouchPath_ = p.GetString("mightyTouch", mightyTouchPath_);
   regularTrailPath_ = p.GetString("regularTrail", regularTrailPath_);
+  if (p.Has("UnlockedWorlds")) {
+    UnlockedWorlds.clear();
+    std::istringstream names(p.GetString("UnlockedWorlds"));
+    for (std::string name; names >> name;) UnlockedWorlds.push_back(name);
+  }
 }
 
 void Player::Awake() {
@@ -73,6 +79,7 @@ void Player::Awake() {
   if (!livesHolder)
     Log::Warn("Player: no \"" + std::string(kLivesHolderPath) + "\"; the lives are not shown");
   regularTrail = FindScenePath(regularTrailPath_);
+  PrepareUnlockPopup();
   // The Fire Touch pool ("FireTouchPool"), the field background of the world and the
   // world-unlocked popup are prepared here once the in-game screens and Fire Touch exist.
   Input::SetMultiTouchEnabled(false);

@@ -29,12 +29,17 @@ class Player : public BehaviourOf<Player>, public Singleton<Player> {
   static constexpr std::string_view kHitPath = "Canvas/Hit";
   static constexpr std::string_view kPowerUpsPopupPath = "Canvas/Popups/PowerUpsPopup";
   static constexpr std::string_view kMightyFingerChild = "MightyFinger";
+  static constexpr std::string_view kUnlockPicturePath =
+      "Canvas/Popups/UnlockPopup/AnimationHolder/Body/ItemsHolder/Item";
+  static constexpr std::string_view kUnlockTextPath =
+      "Canvas/Popups/UnlockPopup/AnimationHolder/Body/Text";
   // Seconds of game time between the last life and the game-over screen.
   static constexpr float kGameOverDelay = 0.5f;
 
   Player();
 
-  // touch="Path", mightyTouch="Path", regularTrail="Path": scene objects of the effects.
+  // touch="Path", mightyTouch="Path", regularTrail="Path": scene objects of the effects;
+  // UnlockedWorlds="sprite ...": the world-unlocked popup's picture after each world.
   void Configure(const Properties& p) override;
   // When the game scene is built: play stops, the lives display is found.
   void Awake() override;
@@ -79,6 +84,8 @@ class Player : public BehaviourOf<Player>, public Singleton<Player> {
   GameObject* touch = nullptr;
   GameObject* mightyTouch = nullptr;
   GameObject* regularTrail = nullptr;
+  // The picture the world-unlocked popup shows when world i + 1 ends: the next world's.
+  std::vector<std::string> UnlockedWorlds;
 
   // For the run report: zombies killed by the finger, and whether the level was lost.
   int kills = 0;
@@ -95,6 +102,8 @@ class Player : public BehaviourOf<Player>, public Singleton<Player> {
   void PlayTapEffect();
   void SetTrail(bool on);
   bool QuickStartWanted() const;
+  // The world-unlocked popup announces the world after this one: its picture and name.
+  void PrepareUnlockPopup() const;
 
   Collider2D* collider_ = nullptr;
   TrailRenderer* ownTrail_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/store/MemoryStore.h"
+#include "engine/ui/Image.h"
 #include "game/ui/game/LevelServices.h"
 #include "game/ui/menu/LoadingScene.h"
 #include "tests/game/ScreensScenario.h"
@@ -99,6 +100,22 @@ TEST(LevelScreens, TheLastLevelOfWorldOneOpensWorldTwoWithItsPopupOnce) {
   ASSERT_TRUE(again.Win(3));
   EXPECT_EQ(GlobalVariables::LevelEntryAt(19), "3");
   EXPECT_FALSE(again.Active("Canvas/Popups/UnlockPopup"));
+}
+
+// The popup announces the world just opened, not always the second one.
+TEST(LevelScreens, TheWorldUnlockedPopupShowsTheWorldJustOpened) {
+  for (const int world : {1, 2}) {
+    SCOPED_TRACE(world);
+    ScreensScenario level({.world = world, .level = 20, .allLevels = Progress(20 * world)});
+    ASSERT_TRUE(level.StartPlay());
+    ASSERT_TRUE(level.Win(3));
+    ASSERT_TRUE(level.Active("Canvas/Popups/UnlockPopup"));
+    const std::string body = "Canvas/Popups/UnlockPopup/AnimationHolder/Body/";
+    const Image* picture = level.game.Get<Image>(body + "ItemsHolder/Item");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->sprite, "world_card_" + std::to_string(world + 1));
+    EXPECT_EQ(level.TextAt(body + "Text"), "WORLD " + std::to_string(world + 1));
+  }
 }
 
 TEST(LevelScreens, TheNextButtonGoesOnThroughTheWorldsAndEndsOnTheLastScene) {

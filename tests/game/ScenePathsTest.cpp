@@ -202,7 +202,9 @@ std::vector<Lookups> Table() {
                {{Str(Player::kLivesHolderPath)},
                 {Join(Player::kLivesHolderPath, Player::kLivesNumberName), Want::Text},
                 {Str(Player::kHitPath)},
-                {Str(Player::kPowerUpsPopupPath)}}});
+                {Str(Player::kPowerUpsPopupPath)},
+                {Str(Player::kUnlockPicturePath), Want::Image},
+                {Str(Player::kUnlockTextPath), Want::Text}}});
   t.push_back({"GameScene", "Player (own)", OwnerOf<Player>, {{Str(Player::kMightyFingerChild)}}});
   return t;
 }
