@@ -239,9 +239,10 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
       if (std::find(given.begin(), given.end(), name) != given.end())
         return fail(std::string(name) + " works only with --headless");
   if (o.windowed && o.fullscreen) return fail("give --windowed or --fullscreen, not both");
-  // One hand on the glass at a time: the bot, the monkey and a script would fight.
-  const int drivers =
-      !o.script.empty() + (o.campaign || !o.autoplay.empty()) + o.soakEvents.has_value();
+  // One hand on the glass at a time: the bot, the monkey and a script would fight. A script
+  // beside the bot may press buttons and send keys (the runner refuses its touches).
+  const bool bot = o.campaign || !o.autoplay.empty();
+  const int drivers = (!o.script.empty() && !bot) + bot + o.soakEvents.has_value();
   if (drivers > 1) return fail("give one of --script, --autoplay/--campaign and --soak");
   if (o.untilEnd && o.level == 0) return fail("--until-end needs --level W-L");
   if (o.campaign && (o.level > 0 || !o.scene.empty()))
@@ -282,7 +283,8 @@ Headless runs (no window, no sound, a fixed 60 Hz clock; for tests and tools):
   --seconds S          run S seconds of frames (default 10)
   --frames N           run N frames
   --seed N             seed the random source (headless default 1)
-  --script FILE        feed the timed input events in FILE
+  --script FILE        feed the timed input events in FILE (beside --autoplay: buttons
+                       and keys only, the bot keeps the finger)
   --report json        print a JSON report of the run on standard output
   --query PATH         report an object's active flag, position and text (repeatable)
   --pref KEY           report a saved value (repeatable)

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Utf8.h"
 #include "engine/scene/RunReport.h"
 #include "engine/services/WallClock.h"
 #include "platform/common/Boot.h"
@@ -43,6 +44,17 @@ int HeadlessRunner::Run(std::ostream& out) {
   if (!options_.script.empty()) {
     std::optional<InputScript> script = InputScript::Load(options_.script);
     if (!script) return 1;
+    if (!options_.autoplay.empty())
+      for (const ScriptEvent& e : script->events)
+        if (e.verb == ScriptEvent::Verb::Down || e.verb == ScriptEvent::Verb::Move ||
+            e.verb == ScriptEvent::Verb::Up || e.verb == ScriptEvent::Verb::Tap ||
+            e.verb == ScriptEvent::Verb::Swipe) {
+          Log::Error("script " + PrintableText(options_.script) + " line " +
+                     std::to_string(e.line) +
+                     ": beside the bot a script presses buttons and sends keys only; the "
+                     "bot keeps the finger");
+          return 1;
+        }
     facts.scriptErrors = script->badLines;
     player = ScriptPlayer(std::move(*script));
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/common/AppOptions.h"
 #include "platform/common/FieldView.h"
 #include "tests/program/GameRun.h"
@@ -84,7 +86,8 @@ TEST(AutoplayTest, TheCommandLineTakesTheBotsOptionsAndRefusesClashes) {
       {{"--autoplay"}, false, ""},
       {{"--headless", "--until-end"}, false, ""},
       {{"--headless", "--campaign", "--level", "1-2"}, false, ""},
-      {{"--headless", "--autoplay", "--script", "x.txt"}, false, ""},
+      {{"--headless", "--autoplay", "--script", "x.txt"}, true, "careful"},
+      {{"--headless", "--campaign", "--script", "x.txt"}, true, "careful"},
       {{"--headless", "--soak", "10", "--campaign"}, false, ""},
       {{"--headless", "--soak", "-1"}, false, ""},
       {{"--headless", "--campaign=yes"}, false, ""},
@@ -108,6 +111,35 @@ TEST(AutoplayTest, TheCommandLineTakesTheBotsOptionsAndRefusesClashes) {
       EXPECT_FALSE(error.empty()) << line;
     }
   }
+}
+
+// Beside the bot a script presses buttons and sends keys; a touch of its own is refused.
+TEST(AutoplayTest, AScriptBesideTheBotPressesButtonsButNeverTouches) {
+  namespace fs = std::filesystem;
+  const fs::path script = fs::temp_directory_path() / ("ht_bot_script_" + std::to_string(getpid()));
+  std::FILE* f = std::fopen(script.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("0.5 button Canvas/Header/ButtonPause\n0.5 tap 0 0\n", f);
+  std::fclose(f);
+  const ProgramRun touch = RunProgram(
+      "--headless --level 1-8 --quick-start --autoplay --seconds 1 --script " + script.string(),
+      true);
+  EXPECT_EQ(touch.exitCode, 1);
+  EXPECT_NE(touch.err.find("line 2"), std::string::npos) << touch.err;
+  f = std::fopen(script.c_str(), "w");
+  std::fputs("1 button Canvas/Header/ButtonPause\n", f);
+  std::fclose(f);
+  const ProgramRun press = RunProgram(
+      "--headless --level 1-8 --quick-start --autoplay --seconds 2 "
+      "--report json --script " +
+      script.string());
+  fs::remove(script);
+  EXPECT_EQ(press.exitCode, 0);
+  // The pause held the game clock back until the bot, seeing the pause screen, played on.
+  std::smatch game, real;
+  ASSERT_TRUE(std::regex_search(press.out, game, std::regex("\"gameTime\": ([0-9.]+)")));
+  ASSERT_TRUE(std::regex_search(press.out, real, std::regex("\"realTime\": ([0-9.]+)")));
+  EXPECT_LT(std::stod(game[1]), std::stod(real[1]) - 0.1) << press.out.substr(0, 300);
 }
 
 // --until-end stops at the level's outcome, far short of its bound, and the record of the
