@@ -88,7 +88,8 @@ const std::vector<Moment>& Moments() {
       // level's coins, in one write.
       {.name = "level won",
        .firstStart = false,
-       .args = {"--level", "1-8", "--quick-start", "--autoplay=expert", "--until-end"},
+       // Run on past the win (which comes at 78 s), so kills land after the write too.
+       .args = {"--level", "1-8", "--quick-start", "--autoplay=expert", "--seconds", "88"},
        .ints = kNoPowers,
        .payments = 1,
        .wonLevel = 8},
@@ -496,12 +497,15 @@ TEST_F(KillTest, KilledAtRandomMomentsTheSaveIsNeverLostOrBehind) {
     // were once shown before they were saved.
     const bool aim = !writes[which].empty() && random() % 2 == 0;
     if (aim) {
+      const bool paying = !payWrites[which].empty();
       const std::vector<std::chrono::microseconds>& near =
-          payWrites[which].empty() ? writes[which] : payWrites[which];
+          paying ? payWrites[which] : writes[which];
       const long write = near[random() % near.size()].count();
       const long window = std::max(300L, length / 20);
-      at =
-          std::max(0L, std::uniform_int_distribution<long>(write - window, write + window)(random));
+      // A run killed while others load the machine is slower than the timed ones, never
+      // faster: around a payment the kills reach further after it.
+      at = std::max(0L, std::uniform_int_distribution<long>(
+                            write - window, write + (paying ? 3 : 1) * window)(random));
     }
     const auto delay = std::chrono::microseconds(at);
     const pid_t pid = Start(moment);
