@@ -67,8 +67,6 @@ class AdsManager : public BehaviourOf<AdsManager>, public Singleton<AdsManager> 
 
   // The service in use; null when videos are off.
   VideoService* Service();
-  // A video is on screen: from the show request until the service answers.
-  bool VideoShowing() const { return showing_; }
   // The back key while a video shows belongs to the video: our own clip closes as skipped, a
   // platform's video keeps it. True when it was taken, so no screen under the video acts on it.
   bool TakeBackKey();
@@ -81,7 +79,7 @@ class AdsManager : public BehaviourOf<AdsManager>, public Singleton<AdsManager> 
   std::unique_ptr<InGameVideos> inGame_;
   std::string videoTemplate_ = "RewardVideo";
   bool duplicate_ = false;
-  bool showing_ = false;
+  bool showing_ = false;  // a video is on screen: from the show request to its answer
 };
 
 }  // namespace ht
