@@ -27,6 +27,7 @@
 #include "game/tutorial/Tutorial.h"
 #include "game/ui/game/CanvasButtons.h"
 #include "game/ui/game/CoinsBagWinScreen.h"
+#include "game/ui/game/FieldFrame.h"
 #include "game/ui/menu/LastScene.h"
 #include "game/ui/menu/LoadingScene.h"
 #include "game/ui/menu/MainMenu.h"
@@ -47,6 +48,7 @@ void RegisterGameComponents() {
   r.Register<NotifficationsManager>("NotifficationsManager");
   r.Register<SoundManager>("SoundManager");
   r.Register<EnemyManager>("EnemyManager");
+  r.Register<FieldFrame>("FieldFrame");
   r.Register<LevelMechanics>("LevelMechanics");
   r.Register<Tutorial>("Tutorial");
   r.Register<Enemy>("Enemy");

@@ -80,7 +80,8 @@ TEST(PlayerTest, TheTapEffectNeedsAQuickReleaseNearTheStart) {
   };
   const Case cases[] = {
       {"a quick tap", 0, {0, 0}, true},
-      {"released 0.5 away", 0, {0.5f, -0.5f}, true},
+      // Just inside the reach: exactly 0.5 goes through screen pixels and back.
+      {"released 0.49 away", 0, {0.49f, -0.49f}, true},
       {"released 0.6 away", 0, {0.6f, 0}, false},
       {"held 0.25 s", 15, {0, 0}, false},
   };
@@ -163,9 +164,9 @@ TEST(PlayerTest, OutsidePlayOnlyCoinsCanBeTappedAndNotWhilePaused) {
   }
 }
 
-// The wave title crosses the middle of the field while it shows: a zombie behind the
-// words is still the finger's, and the interface does not claim the point (what the bot
-// and anything else asking what lies under a finger go by).
+// The wave title shows in the top bar, over the spawn line: a zombie stepping out behind
+// the words is still the finger's, and the interface does not claim the point (what the
+// bot and anything else asking what lies under a finger go by).
 TEST(PlayerTest, AZombieBehindTheWaveTitleCanBeTapped) {
   FieldScenario field;
   // Once the loading curtain, which does cover everything, has opened.
@@ -178,9 +179,10 @@ TEST(PlayerTest, AZombieBehindTheWaveTitleCanBeTapped) {
   GameObject* title = field.game.Find("Canvas/WaveTitleHolder");
   ASSERT_NE(title, nullptr);
   title->SetActive(true);
-  Enemy& zombie = field.Place("ZombieRegular", {0.9f, 2.4f});
+  Enemy& zombie = field.Place("ZombieRegular", {0.9f, 10});
   field.game.Frames(1);
-  const Vec2 at = field.Position(zombie);
+  // The top of its collider, under the bar.
+  const Vec2 at = field.Position(zombie) + Vec2{0, 0.65f};
   const Camera* camera = Camera::main();
   ASSERT_NE(camera, nullptr);
   // The title's words do cover it: the press lands on the title's rectangle.
