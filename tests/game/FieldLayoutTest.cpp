@@ -152,5 +152,22 @@ TEST(FieldLayoutTest, AZombieDrawnAtTheTopBarIsTheFingersUnderItsPicturesToo) {
     }
 }
 
+// The back key during a lesson opens the pause screen: it is drawn over the lesson's
+// panel and marks, so its buttons are not under the lesson's words.
+TEST(FieldLayoutTest, ThePauseScreenIsDrawnOverTheLessonsOverlay) {
+  FieldScenario field;
+  ASSERT_TRUE(field.loaded);
+  const GameObject* pause = field.game.Find("Canvas/Popups/PausePopup");
+  const GameObject* lesson = field.game.Find("TutorialHolder/TutorialTextHolder");
+  ASSERT_NE(pause, nullptr);
+  ASSERT_NE(lesson, nullptr);
+  const Canvas* pauseCanvas = Canvas::Of(*pause);
+  const Canvas* lessonCanvas = Canvas::Of(*lesson);
+  ASSERT_NE(pauseCanvas, nullptr);
+  ASSERT_NE(lessonCanvas, nullptr);
+  ASSERT_EQ(pauseCanvas->sortingLayerIndex(), lessonCanvas->sortingLayerIndex());
+  EXPECT_GT(pauseCanvas->sortingOrder, lessonCanvas->sortingOrder);
+}
+
 }  // namespace
 }  // namespace ht
