@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/LaunchRequest.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/audio/SoundManager.h"
 #include "game/enemies/CoinsBag.h"
@@ -398,6 +399,14 @@ void CanvasButtons::GameOver() {
     sound->Stop_GameplayMusic();
     sound->Play_LevelFailed();
   }
+  // Why: a touched child ends the level with lives left; otherwise they ran out.
+  const Player* player = Player::Instance();
+  const bool childTouched = player && player->lives > 0;
+  SetText(std::string(kGameOverPopup) + "/" + std::string(kLossCauseText),
+          std::string(childTouched ? kChildTouchedCause : kOutOfLivesCause));
+  if (GameObject* picture = Child(std::string(kGameOverPopup) + "/" + std::string(kLossPicture)))
+    if (Image* image = picture->GetComponent<Image>())
+      image->sprite = childTouched ? "child_walk1" : "heart_empty";
   SetActive(kGameOverPopup, true);
   PlayPopup(kGameOverPopup, kPopupOpen, true);
 }
