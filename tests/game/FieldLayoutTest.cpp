@@ -152,21 +152,24 @@ TEST(FieldLayoutTest, AZombieDrawnAtTheTopBarIsTheFingersUnderItsPicturesToo) {
     }
 }
 
-// The back key during a lesson opens the pause screen: it is drawn over the lesson's
-// panel and marks, so its buttons are not under the lesson's words.
-TEST(FieldLayoutTest, ThePauseScreenIsDrawnOverTheLessonsOverlay) {
+// The back key during a lesson opens the pause screen, and touching the child lesson's
+// child the game-over screen: both are drawn over the lesson's panel and marks, so their
+// buttons are not under the lesson's words.
+TEST(FieldLayoutTest, ThePauseAndGameOverScreensAreDrawnOverTheLessonsOverlay) {
   FieldScenario field;
   ASSERT_TRUE(field.loaded);
-  const GameObject* pause = field.game.Find("Canvas/Popups/PausePopup");
   const GameObject* lesson = field.game.Find("TutorialHolder/TutorialTextHolder");
-  ASSERT_NE(pause, nullptr);
   ASSERT_NE(lesson, nullptr);
-  const Canvas* pauseCanvas = Canvas::Of(*pause);
   const Canvas* lessonCanvas = Canvas::Of(*lesson);
-  ASSERT_NE(pauseCanvas, nullptr);
   ASSERT_NE(lessonCanvas, nullptr);
-  ASSERT_EQ(pauseCanvas->sortingLayerIndex(), lessonCanvas->sortingLayerIndex());
-  EXPECT_GT(pauseCanvas->sortingOrder, lessonCanvas->sortingOrder);
+  for (const char* path : {"Canvas/Popups/PausePopup", "Canvas/Popups/GameOverPopup"}) {
+    const GameObject* screen = field.game.Find(path);
+    ASSERT_NE(screen, nullptr) << path;
+    const Canvas* canvas = Canvas::Of(*screen);
+    ASSERT_NE(canvas, nullptr) << path;
+    ASSERT_EQ(canvas->sortingLayerIndex(), lessonCanvas->sortingLayerIndex()) << path;
+    EXPECT_GT(canvas->sortingOrder, lessonCanvas->sortingOrder) << path;
+  }
 }
 
 }  // namespace
