@@ -55,6 +55,26 @@ TEST(PowerUpsPopup, BelowTheirLevelsAllThreeAreLockedWithTheirLevelInBothPopups)
   EXPECT_STREQ(level.canvas().OpenScreenName(), "powerups");
 }
 
+// Every screen of the level names it as the level selector does: world 1 by its number,
+// later worlds by world and level.
+TEST(PowerUpsPopup, TheTitlesNameTheLevelAsTheLevelSelectorDoes) {
+  struct Case {
+    int world, level;
+    const char* title;
+  };
+  for (const Case& c :
+       {Case{1, 3, "Level 3"}, Case{2, 12, "Level 2-12"}, Case{3, 20, "Level 3-20"}}) {
+    ScreensScenario level({.world = c.world, .level = c.level, .allLevels = Progress(60)});
+    ASSERT_TRUE(level.OpenPopup()) << c.title;
+    for (const std::string& path :
+         {kPopups[0] + "/AnimationHolder/Header/Text", kPopups[1] + "/AnimationHolder/Header/Text",
+          std::string("Canvas/Popups/GameOverPopup/AnimationHolder/Header/Text"),
+          std::string("Canvas/Popups/LevelCompletedPopup/AnimationHolder/Header/Text"),
+          std::string("Canvas/Popups/PausePopup/AnimationHolder/Text")})
+      EXPECT_EQ(level.TextAt(path), c.title) << path;
+  }
+}
+
 TEST(PowerUpsPopup, PowerUpsAreAppliedFromTheirLevelsOnWithoutAnIcon) {
   struct Case {
     int world, level;

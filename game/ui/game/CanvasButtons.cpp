@@ -213,7 +213,12 @@ void CanvasButtons::Start() {
 void CanvasButtons::WriteLevelTitles() {
   const int n = GlobalVariables::currentLevel + kLevelsPerWorld * GlobalVariables::currentWorld -
                 kLevelsPerWorld;
-  const std::string title = "Level " + std::to_string(n);
+  // As the level selector names it: in world 1 the total index is the level's own number;
+  // later worlds say theirs ("Level 2-12", not "Level 32").
+  const std::string title = GlobalVariables::currentWorld <= 1
+                                ? "Level " + std::to_string(n)
+                                : "Level " + std::to_string(GlobalVariables::currentWorld) + "-" +
+                                      std::to_string(GlobalVariables::currentLevel);
   SetText(std::string(kGameOverPopup) + "/" + std::string(kHeaderText), title);
   SetText(std::string(kLevelCompletedPopup) + "/" + std::string(kHeaderText), title);
   SetText(currentPowerUpPopup, kHeaderText, title);
