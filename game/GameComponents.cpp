@@ -27,6 +27,7 @@
 #include "game/tutorial/Tutorial.h"
 #include "game/ui/game/CanvasButtons.h"
 #include "game/ui/game/CoinsBagWinScreen.h"
+#include "game/ui/game/CollectedCoinsLabel.h"
 #include "game/ui/game/FieldFrame.h"
 #include "game/ui/menu/LastScene.h"
 #include "game/ui/menu/LoadingScene.h"
@@ -49,6 +50,7 @@ void RegisterGameComponents() {
   r.Register<SoundManager>("SoundManager");
   r.Register<EnemyManager>("EnemyManager");
   r.Register<FieldFrame>("FieldFrame");
+  r.Register<CollectedCoinsLabel>("CollectedCoinsLabel");
   r.Register<LevelMechanics>("LevelMechanics");
   r.Register<Tutorial>("Tutorial");
   r.Register<Enemy>("Enemy");

@@ -1,6 +1,7 @@
 #include "game/player/Player.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -235,7 +236,10 @@ void Player::PlayTapEffect() {
   if (!effect) return;
   effect->transform().SetPosition(Vec3(myTransform->position().xy(), 0));
   if (!effect->activeSelf()) effect->SetActive(true);
-  if (ParticleSystem* particles = effect->GetComponent<ParticleSystem>()) {
+  // The sparkles and the ripple under them (a child system).
+  std::vector<ParticleSystem*> systems;
+  effect->GetComponentsInChildren<ParticleSystem>(systems);
+  for (ParticleSystem* particles : systems) {
     particles->Stop();
     particles->Play();
   }

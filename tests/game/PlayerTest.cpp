@@ -19,10 +19,15 @@ namespace {
 using test::CallProbe;
 using test::FieldScenario;
 
+// The sparkles and the ripple ring under them play together, or neither does.
 bool TapEffectPlaying(FieldScenario& field) {
-  GameObject* effect = field.game.Find("TouchEffect");
-  const ParticleSystem* particles = effect ? effect->GetComponent<ParticleSystem>() : nullptr;
-  return particles && particles->isPlaying();
+  auto playing = [&](const char* path) {
+    const ParticleSystem* particles = field.game.Get<ParticleSystem>(path);
+    return particles && particles->isPlaying();
+  };
+  const bool sparkles = playing("TouchEffect"), ripple = playing("TouchEffect/Ripple");
+  EXPECT_EQ(sparkles, ripple) << "the ripple goes with the sparkles";
+  return sparkles && ripple;
 }
 
 std::string LivesLabel(FieldScenario& field) {
