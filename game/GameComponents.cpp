@@ -29,6 +29,7 @@
 #include "game/ui/game/CoinsBagWinScreen.h"
 #include "game/ui/game/CollectedCoinsLabel.h"
 #include "game/ui/game/FieldFrame.h"
+#include "game/ui/game/LockedMessage.h"
 #include "game/ui/menu/LastScene.h"
 #include "game/ui/menu/LoadingScene.h"
 #include "game/ui/menu/MainMenu.h"
@@ -50,6 +51,7 @@ void RegisterGameComponents() {
   r.Register<SoundManager>("SoundManager");
   r.Register<EnemyManager>("EnemyManager");
   r.Register<FieldFrame>("FieldFrame");
+  r.Register<LockedMessage>("LockedMessage");
   r.Register<CollectedCoinsLabel>("CollectedCoinsLabel");
   r.Register<LevelMechanics>("LevelMechanics");
   r.Register<Tutorial>("Tutorial");

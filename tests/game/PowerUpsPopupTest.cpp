@@ -75,6 +75,24 @@ TEST(PowerUpsPopup, TheTitlesNameTheLevelAsTheLevelSelectorDoes) {
   }
 }
 
+// A press on a locked power-up or superpower says when it opens, for a moment.
+TEST(PowerUpsPopup, ALockedPowerSaysAtWhichLevelItUnlocks) {
+  const std::string words = "Canvas/LockedMessage/Words";
+  ScreensScenario level({.level = 3, .allLevels = Progress(3)});
+  ASSERT_TRUE(level.OpenPopup());
+  ASSERT_TRUE(level.Press(PowerUpButton(kPopups[0], "ButtonFireTouch/LockedHolder")));
+  EXPECT_TRUE(level.Active(words));
+  EXPECT_EQ(level.TextAt(words + "/Text"), "Unlocks at level 16");
+  EXPECT_FALSE(GlobalVariables::fireTouchBought);
+  level.game.Seconds(2);
+  EXPECT_FALSE(level.Active(words)) << "it goes after a moment";
+  ASSERT_TRUE(level.StartPlay());
+  ASSERT_TRUE(level.Press(kSuper + "ButtonSlowLocked"));
+  EXPECT_EQ(level.TextAt(words + "/Text"), "Unlocks at level 2-2");
+  ASSERT_TRUE(level.Press(kSuper + "ButtonBombLocked"));
+  EXPECT_EQ(level.TextAt(words + "/Text"), "Unlocks at level 9");
+}
+
 TEST(PowerUpsPopup, PowerUpsAreAppliedFromTheirLevelsOnWithoutAnIcon) {
   struct Case {
     int world, level;
