@@ -30,6 +30,7 @@
 #include "game/ui/game/CollectedCoinsLabel.h"
 #include "game/ui/game/FieldFrame.h"
 #include "game/ui/game/LockedMessage.h"
+#include "game/ui/game/MultiKillBurst.h"
 #include "game/ui/menu/LastScene.h"
 #include "game/ui/menu/LoadingScene.h"
 #include "game/ui/menu/MainMenu.h"
@@ -52,6 +53,7 @@ void RegisterGameComponents() {
   r.Register<EnemyManager>("EnemyManager");
   r.Register<FieldFrame>("FieldFrame");
   r.Register<LockedMessage>("LockedMessage");
+  r.Register<MultiKillBurst>("MultiKillBurst");
   r.Register<CollectedCoinsLabel>("CollectedCoinsLabel");
   r.Register<LevelMechanics>("LevelMechanics");
   r.Register<Tutorial>("Tutorial");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/render/Camera.h"
@@ -205,6 +206,34 @@ TEST(PlayerTest, AZombieBehindTheWaveTitleCanBeTapped) {
   field.Tap(at);
   field.game.Frames(2);
   EXPECT_TRUE(zombie.enemyDestroyed);
+}
+
+// A slide that kills three or more shows the count by the finger; two earn nothing.
+TEST(PlayerTest, ASlideThatKillsThreeOrMoreShowsAMultiKillBurst) {
+  for (const int zombies : {2, 4}) {
+    FieldScenario field;
+    std::vector<Enemy*> row;
+    for (int i = 0; i < zombies; ++i)
+      row.push_back(&field.Place("ZombieRegular", {-2.7f + 1.8f * static_cast<float>(i), 0}));
+    field.game.Frames(2);
+    const float y = field.Position(*row[0]).y;
+    field.Down({-4.6f, y});
+    for (int i = 1; i <= 24; ++i) field.Move({-4.6f + 9.2f * static_cast<float>(i) / 24, y});
+    int dead = 0;
+    for (const Enemy* z : row) dead += z->enemyDestroyed;
+    ASSERT_EQ(dead, zombies) << "the slide kills the whole row";
+    const GameObject* words = field.game.Find("Canvas/MultiKill/Words");
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->activeSelf(), zombies >= 3) << zombies;
+    if (zombies >= 3) {
+      const Text* text = words->GetComponent<Text>();
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(text->text, "\u00d7" + std::to_string(zombies) + "!");
+    }
+    field.Up({4.6f, y});
+    field.game.Frames(90);
+    EXPECT_FALSE(words->activeSelf()) << "gone a moment after the finger lifts";
+  }
 }
 
 }  // namespace
