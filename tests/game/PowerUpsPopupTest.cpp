@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UiRect.h"
 #include "game/ui/game/CoinsBagWinScreen.h"
 #include "game/ui/game/LevelServices.h"
 #include "tests/game/ScreensScenario.h"
@@ -75,21 +78,37 @@ TEST(PowerUpsPopup, TheTitlesNameTheLevelAsTheLevelSelectorDoes) {
   }
 }
 
-// A press on a locked power-up or superpower says when it opens, for a moment.
+// A finger down and up on the middle of an interface object, wherever it is drawn.
+void TapOn(ScreensScenario& level, const std::string& path) {
+  const GameObject* o = level.Find(path);
+  ASSERT_NE(o, nullptr) << path;
+  const UiRect* rect = o->GetComponent<UiRect>();
+  const Canvas* canvas = Canvas::Of(*o);
+  ASSERT_TRUE(rect && canvas) << path;
+  const Vec2 middle = rect->rectMin() + rect->rectSize() * 0.5f;
+  const Vec3 world = o->transform().TransformPoint({middle.x, middle.y, 0});
+  const Vec2 screen = canvas->WorldToScreen().Apply(world.xy());
+  level.game.runtime().input().Push({InputEvent::Type::PointerDown, screen});
+  level.game.Frames(1);
+  level.game.runtime().input().Push({InputEvent::Type::PointerUp, screen});
+  level.game.Frames(1);
+}
+
+// A finger on a locked power-up or superpower hears when it opens, for a moment.
 TEST(PowerUpsPopup, ALockedPowerSaysAtWhichLevelItUnlocks) {
   const std::string words = "Canvas/LockedMessage/Words";
   ScreensScenario level({.level = 3, .allLevels = Progress(3)});
   ASSERT_TRUE(level.OpenPopup());
-  ASSERT_TRUE(level.Press(PowerUpButton(kPopups[0], "ButtonFireTouch/LockedHolder")));
+  TapOn(level, PowerUpButton(kPopups[0], "ButtonFireTouch/LockedHolder"));
   EXPECT_TRUE(level.Active(words));
   EXPECT_EQ(level.TextAt(words + "/Text"), "Unlocks at level 16");
   EXPECT_FALSE(GlobalVariables::fireTouchBought);
   level.game.Seconds(2);
   EXPECT_FALSE(level.Active(words)) << "it goes after a moment";
   ASSERT_TRUE(level.StartPlay());
-  ASSERT_TRUE(level.Press(kSuper + "ButtonSlowLocked"));
+  TapOn(level, kSuper + "ButtonSlowLocked");
   EXPECT_EQ(level.TextAt(words + "/Text"), "Unlocks at level 2-2");
-  ASSERT_TRUE(level.Press(kSuper + "ButtonBombLocked"));
+  TapOn(level, kSuper + "ButtonBombLocked");
   EXPECT_EQ(level.TextAt(words + "/Text"), "Unlocks at level 9");
 }
 
