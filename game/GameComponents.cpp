@@ -27,6 +27,10 @@
 #include "game/tutorial/Tutorial.h"
 #include "game/ui/game/CanvasButtons.h"
 #include "game/ui/game/CoinsBagWinScreen.h"
+#include "game/ui/game/CollectedCoinsLabel.h"
+#include "game/ui/game/FieldFrame.h"
+#include "game/ui/game/LockedMessage.h"
+#include "game/ui/game/MultiKillBurst.h"
 #include "game/ui/menu/LastScene.h"
 #include "game/ui/menu/LoadingScene.h"
 #include "game/ui/menu/MainMenu.h"
@@ -47,6 +51,10 @@ void RegisterGameComponents() {
   r.Register<NotifficationsManager>("NotifficationsManager");
   r.Register<SoundManager>("SoundManager");
   r.Register<EnemyManager>("EnemyManager");
+  r.Register<FieldFrame>("FieldFrame");
+  r.Register<LockedMessage>("LockedMessage");
+  r.Register<MultiKillBurst>("MultiKillBurst");
+  r.Register<CollectedCoinsLabel>("CollectedCoinsLabel");
   r.Register<LevelMechanics>("LevelMechanics");
   r.Register<Tutorial>("Tutorial");
   r.Register<Enemy>("Enemy");

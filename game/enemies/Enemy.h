@@ -23,6 +23,8 @@ class Enemy : public BehaviourOf<Enemy> {
 
   // Child paths the templates provide.
   static constexpr std::string_view kAnimationHolderPath = "ObjectToDisable/AnimationHolder";
+  // The child's mark when touching it lost the level.
+  static constexpr std::string_view kTouchedRingPath = "TouchedRing";
   static constexpr std::string_view kFrontHolderPath = "ObjectToDisable/FrontHolder";
   static constexpr std::string_view kLeftSideHolderPath = "ObjectToDisable/LeftSideHolder";
   static constexpr std::string_view kRightSideHolderPath = "ObjectToDisable/RightSideHolder";

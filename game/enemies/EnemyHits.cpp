@@ -131,6 +131,8 @@ void Enemy::ClickedOnEnemy() {
       break;
     case Type::Child:
       if (SoundManager* s = Sound()) s->Play_ChildKilled();
+      // The player sees which child it was: the field freezes with the game over.
+      if (GameObject* ring = gameObject().Find(kTouchedRingPath)) ring->SetActive(true);
       player->GameOver();
       break;
     case Type::FlyAround:

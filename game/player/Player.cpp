@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -242,7 +243,10 @@ void Player::PlayTapEffect() {
   if (!effect) return;
   effect->transform().SetPosition(Vec3(myTransform->position().xy(), 0));
   if (!effect->activeSelf()) effect->SetActive(true);
-  if (ParticleSystem* particles = effect->GetComponent<ParticleSystem>()) {
+  // The sparkles and the ripple under them (a child system).
+  std::vector<ParticleSystem*> systems;
+  effect->GetComponentsInChildren<ParticleSystem>(systems);
+  for (ParticleSystem* particles : systems) {
     particles->Stop();
     particles->Play();
   }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/time/Time.h"
+#include "engine/ui/Text.h"
 #include "game/enemies/Coin.h"
+#include "game/state/GlobalVariables.h"
 #include "tests/game/FieldScenario.h"
 
 namespace ht {
@@ -46,6 +48,11 @@ TEST(CoinTest, CoinsPickedInARowCountEachButSwellTheBagOnce) {
   field.Tap({2.7f, 0});
   EXPECT_EQ(CoinsBag::numberOfCollectedCoins, 3);
   EXPECT_GT(bag->normalizedTime(), started) << "not restarted by the later coins";
+  // The bag counts them live; nothing is paid before the win.
+  const Text* live = field.game.Get<Text>("Canvas/Header/CoinsBag/CollectedNumber");
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(live->text, "3");
+  EXPECT_EQ(GlobalVariables::money, 0);
   field.game.Seconds(1);
   EXPECT_EQ(bag->currentStateName(), CoinsBag::kIdleState);
 }

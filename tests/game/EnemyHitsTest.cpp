@@ -4,6 +4,7 @@
 
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Text.h"
 #include "game/enemies/Coin.h"
 #include "game/enemies/Gestures.h"
 #include "game/state/GlobalVariables.h"
@@ -190,6 +191,35 @@ TEST(EnemyHitsTest, TouchingTheChildLosesTheLevelEvenWithFireTouch) {
     EXPECT_EQ(Time::timeScale(), 0);
     EXPECT_FALSE(child.enemyDestroyed);
     GlobalVariables::fireTouchBought = false;
+  }
+}
+
+// The game-over screen says what lost the level; a touched child is ringed and held where
+// it was touched while the screen opens.
+TEST(EnemyHitsTest, TheGameOverScreenSaysWhyAndRingsTheTouchedChild) {
+  const std::string cause = "Canvas/Popups/GameOverPopup/AnimationHolder/Cause";
+  for (const bool touchChild : {true, false}) {
+    FieldScenario field;
+    Enemy& child = field.Place("Child", {0.9f, 3});
+    field.game.Frames(2);
+    if (touchChild) {
+      field.Tap(field.Position(child));
+    } else {
+      field.player().lives = 1;
+      field.player().LoseLife();
+    }
+    const Vec2 at = field.Position(child);
+    field.game.Frames(60);  // the screen opens on the real clock; the field is stopped
+    ASSERT_TRUE(field.game.Find("Canvas/Popups/GameOverPopup")->activeInHierarchy()) << touchChild;
+    const Text* text = field.game.Get<Text>(cause);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, touchChild ? "You touched a child!" : "Out of lives");
+    const GameObject* ring = child.gameObject().Find("TouchedRing");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->activeInHierarchy(), touchChild);
+    if (touchChild) {
+      EXPECT_EQ(field.Position(child).y, at.y) << "the child walks on";
+    }
   }
 }
 

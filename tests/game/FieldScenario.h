@@ -29,11 +29,15 @@ class FieldScenario {
     bool playing = true;  // play runs (as after the power-ups popup's play button)
     bool waves = false;   // the waves start as they would from the command line
     int world = 1, level = 2;
+    int screenWidth = 1080, screenHeight = 1920;
   };
 
   FieldScenario() : FieldScenario(Options{}) {}
   explicit FieldScenario(const Options& options)
-      : game(Scenario::Options{.world = options.world, .level = options.level}) {
+      : game(Scenario::Options{.screenWidth = options.screenWidth,
+                               .screenHeight = options.screenHeight,
+                               .world = options.world,
+                               .level = options.level}) {
     Enemy::coinsCounter = 0;
     Enemy::preventFromKillingOnTrigger = false;
     CoinsBag::applicationIsQuitting = false;

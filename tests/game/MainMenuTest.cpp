@@ -276,6 +276,12 @@ TEST(MainMenuFlow, HomeFromTheLastSceneOpensTheHomeScreen) {
   EXPECT_EQ(MainMenu::Instance()->currentLocation, MainMenu::location::Default);
 }
 
+std::string LevelSelectorPicture(Menu& m) {
+  const Image* image = m.game.Get<Image>(kMenu + "LevelSelectorHolder/WorldPicture");
+  return image ? image->sprite : "(none)";
+}
+
+// Its stars and the world's own ground behind them.
 TEST(MainMenuFlow, WorldTwoAfterWorldOneShowsOnlyItsOwnStars) {
   // World 1 all three stars; world 2 a mix, so anything world 1 left on shows up.
   std::vector<int> entries(20, 3);
@@ -285,12 +291,14 @@ TEST(MainMenuFlow, WorldTwoAfterWorldOneShowsOnlyItsOwnStars) {
   ASSERT_TRUE(m.Press(kPlay));
   ASSERT_TRUE(m.Press(World(1)));
   for (int l = 1; l <= 20; ++l) ASSERT_EQ(Shown(m, l), 3) << "world 1 level " << l;
+  EXPECT_EQ(LevelSelectorPicture(m), "bg_world1_graveyard");
   ASSERT_TRUE(m.Press(kLevelsBack));
   ASSERT_TRUE(m.Press(kMenu + "WorldSelectorHolder/AnimationHolder/ArrowRight"));
   m.game.Seconds(1.0);
   ASSERT_TRUE(m.Press(World(2)));
   EXPECT_EQ(m.TextAt(kWorldText), "WORLD 2");
   for (int l = 1; l <= 20; ++l) EXPECT_EQ(Shown(m, l), world2[l - 1]) << "world 2 level " << l;
+  EXPECT_EQ(LevelSelectorPicture(m), "bg_world2_city");
 }
 
 TEST(MainMenuFlow, TheLevelGridIsFourColumnsOfFiveRows) {

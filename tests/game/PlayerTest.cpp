@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/render/Camera.h"
@@ -19,10 +20,15 @@ namespace {
 using test::CallProbe;
 using test::FieldScenario;
 
+// The sparkles and the ripple ring under them play together, or neither does.
 bool TapEffectPlaying(FieldScenario& field) {
-  GameObject* effect = field.game.Find("TouchEffect");
-  const ParticleSystem* particles = effect ? effect->GetComponent<ParticleSystem>() : nullptr;
-  return particles && particles->isPlaying();
+  auto playing = [&](const char* path) {
+    const ParticleSystem* particles = field.game.Get<ParticleSystem>(path);
+    return particles && particles->isPlaying();
+  };
+  const bool sparkles = playing("TouchEffect"), ripple = playing("TouchEffect/Ripple");
+  EXPECT_EQ(sparkles, ripple) << "the ripple goes with the sparkles";
+  return sparkles && ripple;
 }
 
 std::string LivesLabel(FieldScenario& field) {
@@ -80,7 +86,8 @@ TEST(PlayerTest, TheTapEffectNeedsAQuickReleaseNearTheStart) {
   };
   const Case cases[] = {
       {"a quick tap", 0, {0, 0}, true},
-      {"released 0.5 away", 0, {0.5f, -0.5f}, true},
+      // Just inside the reach: exactly 0.5 goes through screen pixels and back.
+      {"released 0.49 away", 0, {0.49f, -0.49f}, true},
       {"released 0.6 away", 0, {0.6f, 0}, false},
       {"held 0.25 s", 15, {0, 0}, false},
   };
@@ -163,9 +170,9 @@ TEST(PlayerTest, OutsidePlayOnlyCoinsCanBeTappedAndNotWhilePaused) {
   }
 }
 
-// The wave title crosses the middle of the field while it shows: a zombie behind the
-// words is still the finger's, and the interface does not claim the point (what the bot
-// and anything else asking what lies under a finger go by).
+// The wave title shows in the top bar, over the spawn line: a zombie stepping out behind
+// the words is still the finger's, and the interface does not claim the point (what the
+// bot and anything else asking what lies under a finger go by).
 TEST(PlayerTest, AZombieBehindTheWaveTitleCanBeTapped) {
   FieldScenario field;
   // Once the loading curtain, which does cover everything, has opened.
@@ -178,9 +185,10 @@ TEST(PlayerTest, AZombieBehindTheWaveTitleCanBeTapped) {
   GameObject* title = field.game.Find("Canvas/WaveTitleHolder");
   ASSERT_NE(title, nullptr);
   title->SetActive(true);
-  Enemy& zombie = field.Place("ZombieRegular", {0.9f, 2.4f});
+  Enemy& zombie = field.Place("ZombieRegular", {0.9f, 10});
   field.game.Frames(1);
-  const Vec2 at = field.Position(zombie);
+  // The top of its collider, under the bar.
+  const Vec2 at = field.Position(zombie) + Vec2{0, 0.65f};
   const Camera* camera = Camera::main();
   ASSERT_NE(camera, nullptr);
   // The title's words do cover it: the press lands on the title's rectangle.
@@ -198,6 +206,34 @@ TEST(PlayerTest, AZombieBehindTheWaveTitleCanBeTapped) {
   field.Tap(at);
   field.game.Frames(2);
   EXPECT_TRUE(zombie.enemyDestroyed);
+}
+
+// A slide that kills three or more shows the count by the finger; two earn nothing.
+TEST(PlayerTest, ASlideThatKillsThreeOrMoreShowsAMultiKillBurst) {
+  for (const int zombies : {2, 4}) {
+    FieldScenario field;
+    std::vector<Enemy*> row;
+    for (int i = 0; i < zombies; ++i)
+      row.push_back(&field.Place("ZombieRegular", {-2.7f + 1.8f * static_cast<float>(i), 0}));
+    field.game.Frames(2);
+    const float y = field.Position(*row[0]).y;
+    field.Down({-4.6f, y});
+    for (int i = 1; i <= 24; ++i) field.Move({-4.6f + 9.2f * static_cast<float>(i) / 24, y});
+    int dead = 0;
+    for (const Enemy* z : row) dead += z->enemyDestroyed;
+    ASSERT_EQ(dead, zombies) << "the slide kills the whole row";
+    const GameObject* words = field.game.Find("Canvas/MultiKill/Words");
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->activeSelf(), zombies >= 3) << zombies;
+    if (zombies >= 3) {
+      const Text* text = words->GetComponent<Text>();
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(text->text, "\u00d7" + std::to_string(zombies) + "!");
+    }
+    field.Up({4.6f, y});
+    field.game.Frames(90);
+    EXPECT_FALSE(words->activeSelf()) << "gone a moment after the finger lifts";
+  }
 }
 
 }  // namespace

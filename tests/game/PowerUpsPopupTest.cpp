@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UiRect.h"
 #include "game/ui/game/CoinsBagWinScreen.h"
 #include "game/ui/game/LevelServices.h"
 #include "tests/game/ScreensScenario.h"
@@ -53,6 +56,60 @@ TEST(PowerUpsPopup, BelowTheirLevelsAllThreeAreLockedWithTheirLevelInBothPopups)
   EXPECT_EQ(level.TextAt(kPopups[0] + "/AnimationHolder/Header/Text"), "Level 3");
   EXPECT_EQ(level.TextAt(kPopups[1] + "/AnimationHolder/Header/Text"), "Level 3");
   EXPECT_STREQ(level.canvas().OpenScreenName(), "powerups");
+}
+
+// Every screen of the level names it as the level selector does: world 1 by its number,
+// later worlds by world and level.
+TEST(PowerUpsPopup, TheTitlesNameTheLevelAsTheLevelSelectorDoes) {
+  struct Case {
+    int world, level;
+    const char* title;
+  };
+  for (const Case& c :
+       {Case{1, 3, "Level 3"}, Case{2, 12, "Level 2-12"}, Case{3, 20, "Level 3-20"}}) {
+    ScreensScenario level({.world = c.world, .level = c.level, .allLevels = Progress(60)});
+    ASSERT_TRUE(level.OpenPopup()) << c.title;
+    for (const std::string& path :
+         {kPopups[0] + "/AnimationHolder/Header/Text", kPopups[1] + "/AnimationHolder/Header/Text",
+          std::string("Canvas/Popups/GameOverPopup/AnimationHolder/Header/Text"),
+          std::string("Canvas/Popups/LevelCompletedPopup/AnimationHolder/Header/Text"),
+          std::string("Canvas/Popups/PausePopup/AnimationHolder/Text")})
+      EXPECT_EQ(level.TextAt(path), c.title) << path;
+  }
+}
+
+// A finger down and up on the middle of an interface object, wherever it is drawn.
+void TapOn(ScreensScenario& level, const std::string& path) {
+  const GameObject* o = level.Find(path);
+  ASSERT_NE(o, nullptr) << path;
+  const UiRect* rect = o->GetComponent<UiRect>();
+  const Canvas* canvas = Canvas::Of(*o);
+  ASSERT_TRUE(rect && canvas) << path;
+  const Vec2 middle = rect->rectMin() + rect->rectSize() * 0.5f;
+  const Vec3 world = o->transform().TransformPoint({middle.x, middle.y, 0});
+  const Vec2 screen = canvas->WorldToScreen().Apply(world.xy());
+  level.game.runtime().input().Push({InputEvent::Type::PointerDown, screen});
+  level.game.Frames(1);
+  level.game.runtime().input().Push({InputEvent::Type::PointerUp, screen});
+  level.game.Frames(1);
+}
+
+// A finger on a locked power-up or superpower hears when it opens, for a moment.
+TEST(PowerUpsPopup, ALockedPowerSaysAtWhichLevelItUnlocks) {
+  const std::string words = "Canvas/LockedMessage/Words";
+  ScreensScenario level({.level = 3, .allLevels = Progress(3)});
+  ASSERT_TRUE(level.OpenPopup());
+  TapOn(level, PowerUpButton(kPopups[0], "ButtonFireTouch/LockedHolder"));
+  EXPECT_TRUE(level.Active(words));
+  EXPECT_EQ(level.TextAt(words + "/Text"), "Unlocks at level 16");
+  EXPECT_FALSE(GlobalVariables::fireTouchBought);
+  level.game.Seconds(2);
+  EXPECT_FALSE(level.Active(words)) << "it goes after a moment";
+  ASSERT_TRUE(level.StartPlay());
+  TapOn(level, kSuper + "ButtonSlowLocked");
+  EXPECT_EQ(level.TextAt(words + "/Text"), "Unlocks at level 2-2");
+  TapOn(level, kSuper + "ButtonBombLocked");
+  EXPECT_EQ(level.TextAt(words + "/Text"), "Unlocks at level 9");
 }
 
 TEST(PowerUpsPopup, PowerUpsAreAppliedFromTheirLevelsOnWithoutAnIcon) {

@@ -106,6 +106,7 @@ TEST(PhoneShapeTest, TheBackdropCoversTheWindowForEveryAspectFrom3x4To9x21) {
     const float aspect = wide + (tall - wide) * i / kSteps;
     rt.screenHeight = 2400;
     rt.screenWidth = static_cast<int>(std::lround(rt.screenHeight * aspect));
+    game->Frames(1);  // the camera frames the field anew for the new shape
     const View v = View::Of(rt);
     const Vec2 a = v.ScreenToWorld({0, 0});
     const Vec2 b =

@@ -12,6 +12,7 @@
 #include "engine/scene/LaunchRequest.h"
 #include "engine/store/PreferenceStore.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/audio/SoundManager.h"
 #include "game/enemies/CoinsBag.h"
@@ -214,7 +215,12 @@ void CanvasButtons::Start() {
 void CanvasButtons::WriteLevelTitles() {
   const int n = GlobalVariables::currentLevel + kLevelsPerWorld * GlobalVariables::currentWorld -
                 kLevelsPerWorld;
-  const std::string title = "Level " + std::to_string(n);
+  // As the level selector names it: in world 1 the total index is the level's own number;
+  // later worlds say theirs ("Level 2-12", not "Level 32").
+  const std::string title = GlobalVariables::currentWorld <= 1
+                                ? "Level " + std::to_string(n)
+                                : "Level " + std::to_string(GlobalVariables::currentWorld) + "-" +
+                                      std::to_string(GlobalVariables::currentLevel);
   SetText(std::string(kGameOverPopup) + "/" + std::string(kHeaderText), title);
   SetText(std::string(kLevelCompletedPopup) + "/" + std::string(kHeaderText), title);
   SetText(currentPowerUpPopup, kHeaderText, title);
@@ -403,6 +409,14 @@ void CanvasButtons::GameOver() {
     sound->Stop_GameplayMusic();
     sound->Play_LevelFailed();
   }
+  // Why: a touched child ends the level with lives left; otherwise they ran out.
+  const Player* player = Player::Instance();
+  const bool childTouched = player && player->lives > 0;
+  SetText(std::string(kGameOverPopup) + "/" + std::string(kLossCauseText),
+          std::string(childTouched ? kChildTouchedCause : kOutOfLivesCause));
+  if (GameObject* picture = Child(std::string(kGameOverPopup) + "/" + std::string(kLossPicture)))
+    if (Image* image = picture->GetComponent<Image>())
+      image->sprite = childTouched ? "child_walk1" : "heart_empty";
   SetActive(kGameOverPopup, true);
   PlayPopup(kGameOverPopup, kPopupOpen, true);
 }

@@ -31,6 +31,11 @@ class CanvasButtons : public BehaviourOf<CanvasButtons>, public Singleton<Canvas
   static constexpr std::string_view kSuperpowersHolder = "SuperpowersHolder";
   static constexpr std::string_view kPausePopup = "Popups/PausePopup";
   static constexpr std::string_view kGameOverPopup = "Popups/GameOverPopup";
+  // Under the game-over caption: what lost the level.
+  static constexpr std::string_view kLossCauseText = "AnimationHolder/Cause";
+  static constexpr std::string_view kChildTouchedCause = "You touched a child!";
+  static constexpr std::string_view kOutOfLivesCause = "Out of lives";
+  static constexpr std::string_view kLossPicture = "AnimationHolder/Picture";
   static constexpr std::string_view kLevelCompletedPopup = "Popups/LevelCompletedPopup";
   static constexpr std::string_view kUnlockPopup = "Popups/UnlockPopup";
   static constexpr std::string_view kPowerUpsPopup = "Popups/PowerUpsPopup";

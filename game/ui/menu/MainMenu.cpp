@@ -1,5 +1,8 @@
 #include "game/ui/menu/MainMenu.h"
 
+#include <algorithm>
+#include <sstream>
+
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -88,6 +91,15 @@ void MainMenu::Configure(const Properties& p) {
   storePagePrefix = p.GetString("storePagePrefix", storePagePrefix);
   appIdentifier = p.GetString("appIdentifier", appIdentifier);
   privacyPolicyUrl = p.GetString("privacyPolicyUrl", privacyPolicyUrl);
+  if (p.Has("levelSelectorPictures")) {
+    std::vector<std::string> names;
+    std::istringstream list(p.GetString("levelSelectorPictures"));
+    for (std::string name; list >> name;) names.push_back(name);
+    if (names.empty())
+      Log::Warn(p.Where() + ": levelSelectorPictures names no sprite");
+    else
+      levelSelectorPictures = std::move(names);
+  }
 }
 
 void MainMenu::Awake() {
@@ -224,6 +236,12 @@ void MainMenu::InitLevels() {
   if (GameObject* title = Child("LevelSelectorHolder/AnimationHolder/WorldText"))
     if (Text* text = title->GetComponent<Text>())
       text->text = "WORLD " + std::to_string(GlobalVariables::currentWorld);
+  // The world's own ground behind its levels; a world without one keeps the last shown.
+  const size_t world = static_cast<size_t>(std::max(GlobalVariables::currentWorld, 1) - 1);
+  if (world < levelSelectorPictures.size())
+    if (GameObject* picture = Child(kLevelSelectorPicture))
+      if (Image* image = picture->GetComponent<Image>())
+        image->sprite = levelSelectorPictures[world];
   GameObject* holder = Child(kLevelsHolder);
   if (!holder) return;
   const int n = GlobalVariables::numberOfLevels;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Singleton.h"
@@ -24,6 +25,7 @@ class MainMenu : public BehaviourOf<MainMenu>, public Singleton<MainMenu> {
   static constexpr std::string_view kHome = "HomeScreenHolder";
   static constexpr std::string_view kWorlds = "WorldSelectorHolder";
   static constexpr std::string_view kLevels = "LevelSelectorHolder";
+  static constexpr std::string_view kLevelSelectorPicture = "LevelSelectorHolder/WorldPicture";
   static constexpr std::string_view kSettings = "SettingsHolder";
   static constexpr std::string_view kPopups = "PopUps";
   static constexpr std::string_view kRatePopup = "PopUpRate";
@@ -44,10 +46,13 @@ class MainMenu : public BehaviourOf<MainMenu>, public Singleton<MainMenu> {
   std::string storePagePrefix = "https://play.google.com/store/apps/details?id=";
   std::string appIdentifier = "com.hordetap.game";
   std::string privacyPolicyUrl = "https://hordetap.github.io/privacy";
+  // The picture behind each world's level selector, world 1 first.
+  std::vector<std::string> levelSelectorPictures{"bg_world1_graveyard", "bg_world2_city",
+                                                 "bg_world3_lava"};
 
   MainMenu();
   // mainSceneCoins (scene path), socialPageUrl, storePagePrefix, appIdentifier,
-  // privacyPolicyUrl.
+  // privacyPolicyUrl, levelSelectorPictures (sprite names, one per world).
   void Configure(const Properties& p) override;
   void Awake() override;
   // Once before the first frame: the start-up steps, in order.
