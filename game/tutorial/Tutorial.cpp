@@ -266,6 +266,7 @@ void Tutorial::LessonCannotGoOn(const std::string& why, Resume resume) {
             "; it ends and the level goes on");
   RestorePrice();
   Enemy::preventFromKillingOnTrigger = false;
+  if (EnemyManager* manager = Manager()) manager->fieldHeld = false;
   ShowOverlay(kEnemiesBlocker, false);
   ShowOverlay(kColliderClick, false);
   TutorialDone();
@@ -363,10 +364,17 @@ void Tutorial::ReturnOriginalPriceIfNeeded() {
   RestorePrice();
 }
 
+void Tutorial::OnDestroy() {
+  // Every way out of the level ends here (restart, next, home from any screen, quit): a
+  // price a lesson set to 0 must not stay 0 for the rest of the run.
+  RestorePrice();
+}
+
 void Tutorial::FreezePresentEnemies(bool enable) {
   EnemyManager* manager = Manager();
   if (!manager) return;
   if (manager->gameObject().SendMessage("FreezePresentEnemiesForTutorial", enable ? 1 : 0)) return;
+  manager->fieldHeld = !enable;
   const size_t count = std::min(manager->spawnedEnemies.size(),
                                 static_cast<size_t>(std::max(manager->numberOfSpawnedEnemies, 0)));
   for (size_t i = 0; i < count; ++i) {
