@@ -320,9 +320,13 @@ void Tutorial::SetInterfaceControls(bool interactable, bool exceptTaught) const 
   if (!root) return;
   SetInteractable(root, kButtonPause, interactable);
   SetInteractable(root, kHeaderCoins, interactable);
-  for (const SuperpowerControl& c : kSuperpowerControls)
-    if (!exceptTaught || currentTutorial.currentUnlockable != c.lesson)
-      SetInteractable(root, c.path, interactable);
+  for (const SuperpowerControl& c : kSuperpowerControls) {
+    if (exceptTaught && currentTutorial.currentUnlockable == c.lesson) continue;
+    // A power still running gets its button back when it ends; given back now, it could be
+    // bought again for the one effect.
+    if (interactable && screens->SuperpowerRunning(c.path)) continue;
+    SetInteractable(root, c.path, interactable);
+  }
 }
 
 void Tutorial::ChangeHandAnimation(const std::string& animationName) {

@@ -436,6 +436,34 @@ TEST(SuperpowerLessonTest, ThePriceOfZeroIsPutBackOnEveryWayOut) {
   }
 }
 
+// Slow Time bought just before a lesson's text, still running when the lesson ends: the end
+// of the lesson gives back the controls it locked, but not that button, so the one effect is
+// not bought twice; Slow Time's own end gives it back.
+TEST(LessonControlsTest, TheEndOfALessonLeavesARunningSuperpowerDisabled) {
+  TutorialScenario level(TutorialScenario::Options{
+      .entries = {{.id = 22, .lesson = "ZigZagZombie", .wave1 = "ZZ#1--1__WA#1"}}, .money = 100});
+  GlobalVariables::slowTimeDuration = 40;  // outlasts the lesson
+  const std::string slow = "Canvas/SuperpowersHolder/ButtonSlow";
+  ASSERT_TRUE(level.StartPlay());
+  ASSERT_TRUE(level.game.RunUntil([&] { return !level.tutorial().RunningLesson().empty(); }, 8));
+  ASSERT_TRUE(level.Press(slow));
+  ASSERT_EQ(GlobalVariables::money, 70);
+  ASSERT_TRUE(level.UntilText());
+  EXPECT_FALSE(level.Interactable("Canvas/Header/ButtonPause")) << "locked by the lesson";
+  level.game.Frames(kUntilHittable);
+  level.Tap(level.Position(level.Zombie(0)));
+  level.game.Frames(3);
+  ASSERT_TRUE(level.tutorial().ShownText().empty()) << "the lesson's text is gone";
+  ASSERT_TRUE(level.manager().slowTimeActive);
+  EXPECT_TRUE(level.Interactable("Canvas/Header/ButtonPause"));
+  EXPECT_FALSE(level.Interactable(slow)) << "Slow Time still runs";
+  EXPECT_FALSE(level.Press(slow));
+  EXPECT_EQ(GlobalVariables::money, 70) << "nothing paid twice";
+  ASSERT_TRUE(level.game.RunUntil([&] { return !level.manager().slowTimeActive; }, 15));
+  EXPECT_TRUE(level.Interactable(slow)) << "given back by its end";
+  GlobalVariables::slowTimeDuration = 10;
+}
+
 TEST(ProtectorLessonTest, FireTouchRestsDuringTheLessonAndTheWaveResumesFromMiniWaveOne) {
   TutorialScenario level(
       LessonEntry{.id = 28, .lesson = "ProtectorZombie", .wave1 = "WA#2PR#1--1__WA#1"});
