@@ -1,5 +1,7 @@
 #include "game/GameReport.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider2D.h"
@@ -20,6 +22,27 @@ const char* Outcome(const Player* player, const EnemyManager& manager) {
   if (player && player->gameOverCalled) return "lost";
   if (manager.levelCompletedCalled) return "won";
   return "running";
+}
+
+// The level so far: zombies that came into play, and of those the ones gone again (killed,
+// or past the field). The pool hands them out in order, so the first `spawnEnemyIndex`
+// entries are the ones that came.
+struct LevelTally {
+  int spawned = 0;
+  int gone = 0;
+};
+
+LevelTally Tally(const EnemyManager& manager) {
+  LevelTally t;
+  const size_t pool = manager.spawnedEnemies.size();
+  const size_t came = std::min(pool, static_cast<size_t>(std::max(manager.spawnEnemyIndex, 0)));
+  t.spawned = static_cast<int>(came);
+  for (size_t i = 0; i < came; ++i) {
+    const GameObject* zombie = manager.spawnedEnemies[i];
+    const Enemy* enemy = zombie->GetComponent<Enemy>();
+    if (!zombie->activeSelf() || (enemy && enemy->enemyDestroyed)) ++t.gone;
+  }
+  return t;
 }
 
 void WriteZombies(JsonWriter& json, const EnemyManager& manager) {
@@ -71,8 +94,12 @@ void WriteGame(JsonWriter& json) {
   json.Field("lives", player ? player->lives : 0);
   json.Field("money", GlobalVariables::money);
   json.Field("wave", manager->currentWave > 0 ? manager->currentWave - 1 : 0);
-  json.Field("spawned", manager->numberOfSpawnedEnemies);
-  json.Field("slain", manager->numberOfSlainEnemies);
+  const LevelTally tally = Tally(*manager);
+  json.Field("spawned", tally.spawned);
+  json.Field("slain", tally.gone);
+  // The scheduler's own counters: the current wave's zombies, counted ahead as it starts.
+  json.Field("waveSpawned", manager->numberOfSpawnedEnemies);
+  json.Field("waveSlain", manager->numberOfSlainEnemies);
   json.Field("kills", player ? player->kills : 0);
   json.Field("outcome", Outcome(player, *manager));
   const CanvasButtons* screens = CanvasButtons::Instance();

@@ -277,6 +277,9 @@ void Enemy::ZigZagKill() {
 
 void Enemy::EnemySetOnFire() {
   if (!Player::playingActive) return;
+  // Untouchable (a ghost's phase, a portal's crossing): fire passes it by and leaves its
+  // shield and its phase alone, as taps and slides do.
+  if (indestructible && !passedBound && !enemyDestroyed) return;
   if (!indestructible && !passedBound && !enemyDestroyed) {
     if (IsBasicKind(enemyType)) {
       DisableCollider();
@@ -301,9 +304,11 @@ void Enemy::EnemySetOnFire() {
         protectorNoLonger = true;
     }
   }
+  // The bubble goes with what it stands for: a zombie shown unshielded is not still counted
+  // shielded.
   if (shield && shield->activeSelf()) {
     shield->SetActive(false);
-    indestructible = false;
+    shieldOn = false;
   }
 }
 

@@ -362,6 +362,7 @@ Routine EnemyManager::SpawnWave(std::string wave, float initialDelay, int startI
     co_return;
   }
   for (size_t m = first; m < parsed.miniWaves.size(); ++m) {
+    while (fieldHeld) co_await NextFrame();
     const MiniWave& miniWave = parsed.miniWaves[m];
     std::vector<float> candidates(grid.spawnPositionsForEnemiesX.begin(),
                                   grid.spawnPositionsForEnemiesX.end());

@@ -107,6 +107,9 @@ class EnemyManager : public BehaviourOf<EnemyManager>, public Singleton<EnemyMan
   // Columns, rows and the portal's free columns for this screen.
   FieldGrid grid;
 
+  // A superpower lesson froze the zombies in play: until it lets them go no mini-wave
+  // comes, since nothing on the field can be touched meanwhile.
+  bool fieldHeld = false;
   // Shields and Slow Time state, reset before the first frame.
   bool slowTimeActive = false;
   int numberOfProtectorsInGame = 0;

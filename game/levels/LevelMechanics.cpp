@@ -194,6 +194,7 @@ void LevelMechanics::ShowTint(bool on) {
 void LevelMechanics::FreezePresentEnemiesForTutorial(bool enable) {
   EnemyManager* manager = Manager();
   if (!manager) return;
+  manager->fieldHeld = !enable;
   const size_t count = std::min(static_cast<size_t>(std::max(manager->numberOfSpawnedEnemies, 0)),
                                 manager->spawnedEnemies.size());
   for (size_t i = 0; i < count; ++i) {

@@ -95,9 +95,13 @@ void FireTouch::Update() {
     else
       LayPoint(at);
   } else if (Input::GetMouseButtonUp()) {
-    creatingFire = false;
-    Invoke("DisableObjectForSecurityReasons", kReleaseOffDelay);
+    EndStroke();
   }
+}
+
+void FireTouch::EndStroke() {
+  creatingFire = false;
+  Invoke("DisableObjectForSecurityReasons", kReleaseOffDelay);
 }
 
 void FireTouch::StartChain(Vec3 at) {

@@ -51,6 +51,8 @@ class FireTouch : public BehaviourOf<FireTouch> {
   void InitializeInstance();
   // A later stroke on an entry already in use: a fresh chain.
   void ResetInstance();
+  // The stroke ends as at a release: no more points, the collider off a little later.
+  void EndStroke();
   void DisableParticle();
   void DisableObjectForSecurityReasons();
   Routine EraseCollider();

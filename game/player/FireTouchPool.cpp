@@ -89,6 +89,19 @@ void FireTouchPool::TouchReleased(Player& player) {
           player.StartCoroutine(SoundManager::FadeOut(sound->fireTouchActive, kFireSoundFadeStep));
     Invoke("DisableColliderOnFireParticle", kBurstSeconds);
   }
+  EndPoolStroke();
+}
+
+void FireTouchPool::TouchCancelled() {
+  // The chains never see this release: left laying, the next touch would draw a line of
+  // fire from where this one stopped.
+  for (GameObject* entry : fireTouchInstances)
+    if (FireTouch* fire = entry->activeSelf() ? entry->GetComponent<FireTouch>() : nullptr)
+      if (fire->creatingFire) fire->EndStroke();
+  EndPoolStroke();
+}
+
+void FireTouchPool::EndPoolStroke() {
   if (creatingFire) {
     creatingFire = false;
     fireTouchActivated = false;

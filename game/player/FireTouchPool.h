@@ -40,6 +40,8 @@ class FireTouchPool : public BehaviourOf<FireTouchPool>, public Singleton<FireTo
   void TouchHeld(Player& player);
   // From the player's touch-end step.
   void TouchReleased(Player& player);
+  // A touch ended because play stopped under it: the stroke ends and no fire is dropped.
+  void TouchCancelled();
   void DisableColliderOnFireParticle();
 
   ParticleSystem* fireTrail = nullptr;
@@ -50,6 +52,7 @@ class FireTouchPool : public BehaviourOf<FireTouchPool>, public Singleton<FireTo
 
  private:
   void PlayBurstAt(const Player& player);
+  void EndPoolStroke();
   Collider2D* BurstCollider() const;
 
   std::string fireTrailPath_{kDefaultFireTrailPath};

@@ -131,6 +131,9 @@ void Player::Update() {
   const bool pointerFree = !Input::IsInterfaceSelected();
   const Vec2 screen = Input::mousePosition();
   if (!playingActive) {
+    // Play stopped under the finger (pause, last life, game over, last wave): its touch
+    // ends now, or its release, never seen while play is stopped, would leave it armed.
+    if (touching_) CancelTouch();
     if (!Input::GetMouseButtonDown() || !pointerFree) return;
     clickedItemTransform = ObjectUnder(screen);
     if (clickedItemTransform && clickedItemTransform->CompareTag("Coin") && Time::timeScale() != 0)
@@ -140,10 +143,16 @@ void Player::Update() {
   if (Input::GetMouseButtonDown() && pointerFree) {
     TouchStart(screen);
   } else if (Input::GetMouseButton() && pointerFree) {
-    TouchHeld(screen);
+    // Only a touch that began in play: one held through a pause was ended there.
+    if (touching_) TouchHeld(screen);
   } else if (Input::GetMouseButtonUp() && pointerFree) {
-    TouchEnd();
+    if (touching_) TouchEnd();
   }
+}
+
+void Player::OnApplicationPause(bool paused) {
+  // The finger that was down is gone by the time the app comes back.
+  if (paused && touching_) CancelTouch();
 }
 
 void Player::PlaceCollider(Vec2 screen) {
@@ -175,6 +184,7 @@ void Player::TouchStart(Vec2 screen) {
   clickedItemTransform = ObjectUnder(screen);
   canKill = true;
   timeClicked = Time::time();
+  touching_ = true;
   if (collider_) collider_->SetEnabled(true);
   if (clickedItemTransform) DispatchTap(*clickedItemTransform);
 }
@@ -230,10 +240,24 @@ void Player::TouchEnd() {
       std::fabs(at.x - beginningPosX) <= kTapEffectReach &&
       std::fabs(at.y - beginningPosY) <= kTapEffectReach)
     PlayTapEffect();
+  ReleaseTouch(false);
+}
+
+void Player::CancelTouch() {
+  ReleaseTouch(true);
+}
+
+void Player::ReleaseTouch(bool cancelled) {
   canKill = false;
   swiped = false;
   swipingDistanceX = swipingDistanceY = 0;
-  if (FireTouchPool* fire = FireTouchPool::Instance()) fire->TouchReleased(*this);
+  touching_ = false;
+  if (FireTouchPool* fire = FireTouchPool::Instance()) {
+    if (cancelled)
+      fire->TouchCancelled();
+    else
+      fire->TouchReleased(*this);
+  }
   SetTrail(false);
   if (collider_) collider_->SetEnabled(false);
 }

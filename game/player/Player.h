@@ -48,6 +48,8 @@ class Player : public BehaviourOf<Player>, public Singleton<Player> {
   void Start() override;
   // Every frame: the pointer.
   void Update() override;
+  // The app went to the background: a touch in progress ends there.
+  void OnApplicationPause(bool paused) override;
 
   void SetPowerUps();
   void LoseLife();
@@ -95,6 +97,9 @@ class Player : public BehaviourOf<Player>, public Singleton<Player> {
   void TouchStart(Vec2 screen);
   void TouchHeld(Vec2 screen);
   void TouchEnd();
+  // Ends the touch without a tap effect: play stopped, or the app went away, under it.
+  void CancelTouch();
+  void ReleaseTouch(bool cancelled);
   void PlaceCollider(Vec2 screen);
   GameObject* ObjectUnder(Vec2 screen) const;
   void DispatchTap(GameObject& hit);
@@ -111,6 +116,7 @@ class Player : public BehaviourOf<Player>, public Singleton<Player> {
   std::string mightyTouchPath_ = "MightyTouchEffect";
   std::string regularTrailPath_ = "RegularTrail";
   bool gameOverScheduled_ = false;
+  bool touching_ = false;  // a touch began in play and has not ended
 };
 
 }  // namespace ht

@@ -64,7 +64,7 @@ void SetInteractable(GameObject* root, std::string_view path, bool on) {
 const std::array<std::string, Tutorial::kTextCount> Tutorial::TutorialTexts = {
     "Tap on the zombie to kill it.",
     "Slide over multiple zombies \nto kill them all at the same time.",
-    " Tap on the coin to collect it\nbefore it disappears.",
+    "Tap on the coin to collect it\nbefore it disappears.",
     "Don't tap on spikes, \nthey will harm you.\n\n\nTap to continue",
     "Meet the Zombie Runner,\nit's very fast.\nTap or slide to kill it.",
     "Mighty finger unlocked!\n\nIt protects you from the spikes.\n\n\nIt's free the first time.",
@@ -78,15 +78,16 @@ const std::array<std::string, Tutorial::kTextCount> Tutorial::TutorialTexts = {
     "Meet the Skater Zombie.\nSlide to remove it from the skate,\nthen tap or slide to kill it.",
     "Laser superpower unlocked!\nUse it to burn zombies\nwhen they are near you.\n\nIt's free the "
     "first time.",
-    "Meet the Trash Can Zombie.\nSlide upwards to remove the\n trash can, then tap\n or slide to "
+    "Meet the Trash Can Zombie.\nSlide upwards to remove the\ntrash can, then tap\nor slide to "
     "kill it.",
     "Slow Time superpower\nunlocked!\n\nUse it to slow down\nall zombies temporarily.\n\nIt's free "
     "the first time.",
     "Extra Lives unlocked!\n\nYou get 2 more lives\non this level.\n\nIt's free the first time.",
     "Meet the Flying Zombie.\nDon't touch it, it'll go away.",
     "Meet the Levitating Zombie.\nIt can be killed\nonly when on the ground.",
-    "Meet the Zombie Protector.\nIt casts shields on others,\ntap tim repeatedly\nto weaken it and "
-    "remove \n the shields.",
+    "Meet the Zombie Protector.\nIt casts shields on others,\ntap them repeatedly\nto weaken it "
+    "and "
+    "remove\nthe shields.",
     "This is a portal.\nIt teleports zombies near you.\n\nTap to continue",
 };
 
@@ -265,6 +266,7 @@ void Tutorial::LessonCannotGoOn(const std::string& why, Resume resume) {
             "; it ends and the level goes on");
   RestorePrice();
   Enemy::preventFromKillingOnTrigger = false;
+  if (EnemyManager* manager = Manager()) manager->fieldHeld = false;
   ShowOverlay(kEnemiesBlocker, false);
   ShowOverlay(kColliderClick, false);
   TutorialDone();
@@ -318,9 +320,13 @@ void Tutorial::SetInterfaceControls(bool interactable, bool exceptTaught) const 
   if (!root) return;
   SetInteractable(root, kButtonPause, interactable);
   SetInteractable(root, kHeaderCoins, interactable);
-  for (const SuperpowerControl& c : kSuperpowerControls)
-    if (!exceptTaught || currentTutorial.currentUnlockable != c.lesson)
-      SetInteractable(root, c.path, interactable);
+  for (const SuperpowerControl& c : kSuperpowerControls) {
+    if (exceptTaught && currentTutorial.currentUnlockable == c.lesson) continue;
+    // A power still running gets its button back when it ends; given back now, it could be
+    // bought again for the one effect.
+    if (interactable && screens->SuperpowerRunning(c.path)) continue;
+    SetInteractable(root, c.path, interactable);
+  }
 }
 
 void Tutorial::ChangeHandAnimation(const std::string& animationName) {
@@ -362,10 +368,17 @@ void Tutorial::ReturnOriginalPriceIfNeeded() {
   RestorePrice();
 }
 
+void Tutorial::OnDestroy() {
+  // Every way out of the level ends here (restart, next, home from any screen, quit): a
+  // price a lesson set to 0 must not stay 0 for the rest of the run.
+  RestorePrice();
+}
+
 void Tutorial::FreezePresentEnemies(bool enable) {
   EnemyManager* manager = Manager();
   if (!manager) return;
   if (manager->gameObject().SendMessage("FreezePresentEnemiesForTutorial", enable ? 1 : 0)) return;
+  manager->fieldHeld = !enable;
   const size_t count = std::min(manager->spawnedEnemies.size(),
                                 static_cast<size_t>(std::max(manager->numberOfSpawnedEnemies, 0)));
   for (size_t i = 0; i < count; ++i) {

@@ -46,6 +46,8 @@ class Tutorial : public BehaviourOf<Tutorial> {
   void Configure(const Properties& p) override;
   // When the game scene is built: finds the overlay.
   void Awake() override;
+  // When the level is left, by whatever way: a lesson's price of 0 is put back.
+  void OnDestroy() override;
 
   // Called by the wave loader as it is created, before it reads its own level file.
   void LoadXML();

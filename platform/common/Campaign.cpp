@@ -19,6 +19,9 @@ namespace {
 constexpr const char* kGameScene = "GameScene";
 constexpr const char* kMenuScene = "MainMenu";
 constexpr const char* kLastScene = "LastScene";
+// How a run ends when it gets where it was going (the report's "endedBy").
+constexpr const char* kEndLastScene = "the last scene";
+constexpr const char* kEndOutcome = "the level's outcome";
 
 constexpr std::string_view kCompleted = "Canvas/Popups/LevelCompletedPopup";
 constexpr std::string_view kNext =
@@ -108,7 +111,7 @@ void Campaign::BeforeFrame(Runtime& runtime) {
     InMenu(runtime, now);
     bot_.finger().BeforeFrame(runtime);
   } else if (scene == kLastScene) {
-    Finish("the last scene");
+    Finish(kEndLastScene);
   }
 }
 
@@ -153,7 +156,7 @@ void Campaign::InGame(Runtime& runtime, double now) {
     return;
   }
   if (resultSeen_ && !wholeGame_) {
-    if (now - resultSeenAt_ >= kResultSettleSeconds) Finish("the level's outcome");
+    if (now - resultSeenAt_ >= kResultSettleSeconds) Finish(kEndOutcome);
     bot_.finger().BeforeFrame(runtime);
     return;
   }
@@ -243,7 +246,9 @@ void Campaign::WriteReport(JsonWriter& json) const {
   }
   json.BeginObject();
   json.Field("skill", bot_.skill().name);
-  json.Field("finished", endedBy_ == "the last scene");
+  // Finished: the run got to the end it was asked for (the whole game's last scene, or the
+  // one level's outcome), not cut short by its length or a level it could not get past.
+  json.Field("finished", endedBy_ == kEndLastScene || (!wholeGame_ && endedBy_ == kEndOutcome));
   json.Field("endedBy", endedBy_.empty() ? std::string("the run's length") : endedBy_);
   json.Field("levelsWon", won);
   json.Field("tries", tries);

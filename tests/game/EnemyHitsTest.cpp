@@ -299,6 +299,23 @@ TEST(EnemyHitsTest, FireBurnsAShieldedZombieButNotAGhost) {
   EXPECT_EQ(field.player().kills, 0) << "fire is not the finger";
 }
 
+// Fire does not reach a zombie in its untouchable phase: a shielded ghost keeps its bubble
+// (and is still counted shielded), and its phase runs its full length.
+TEST(EnemyHitsTest, FireLeavesAShieldedGhostAsItWas) {
+  FieldScenario field;
+  Enemy& ghost = field.Place("ZombieLevitating", {0, 3});
+  field.game.Frames(2);
+  ghost.indestructible = true;
+  ghost.shieldOn = true;
+  ghost.shield->SetActive(true);
+  Trigger(field, "Fire", field.Position(ghost));
+  field.game.Frames(1);
+  EXPECT_FALSE(ghost.enemyDestroyed);
+  EXPECT_TRUE(ghost.indestructible) << "still in its untouchable phase";
+  EXPECT_TRUE(ghost.shieldOn);
+  EXPECT_EQ(ghost.shield->activeSelf(), ghost.shieldOn) << "the bubble shows what counts";
+}
+
 TEST(EnemyHitsTest, AZigZagDiesOnTheSideItFaces) {
   FieldScenario field;
   Enemy& front = field.Place("ZombieZigZag", {-2.7f, 5});

@@ -170,6 +170,66 @@ TEST(PlayerTest, OutsidePlayOnlyCoinsCanBeTappedAndNotWhilePaused) {
   }
 }
 
+void BackKey(FieldScenario& field) {
+  field.game.runtime().input().Push({InputEvent::Type::BackKey, {}});
+  field.game.Frames(1);
+}
+
+// A slide is under way when play stops; the finger is lifted while it is stopped and play
+// goes on. The touch ended with the stop: nothing walking into the spot where the finger
+// was is hit, a child there costs nothing, and a finger held through the stop arms nothing.
+TEST(PlayerTest, AFingerLiftedWhilePlayIsStoppedLeavesNothingArmed) {
+  struct Case {
+    const char* what;
+    bool appPause;         // the app goes to the background; else the back key pauses
+    bool child;            // a child walks into the spot, not a zombie
+    bool liftAfterResume;  // held through the stop, lifted once play runs again
+  };
+  const Case cases[] = {
+      {"app pause", true, false, false},
+      {"app pause, a child walks in", true, true, false},
+      {"the back key's pause", false, false, false},
+      {"held through the pause", true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FieldScenario field;
+    field.player().playPressed_gameStarted = true;  // as the popup's play button leaves it
+    const Vec2 spot{0, 0};
+    field.Down({-1, 0});
+    field.Move({-0.5f, 0});
+    field.Move(spot);
+    ASSERT_TRUE(field.player().swiped);
+    if (c.appPause) {
+      field.game.Pause();
+      field.game.Frames(1);
+    } else {
+      BackKey(field);
+    }
+    ASSERT_FALSE(Player::playingActive);
+    ASSERT_TRUE(field.game.Find("Canvas/Popups/PausePopup")->activeInHierarchy());
+    if (!c.liftAfterResume) field.Up(spot);
+    if (c.appPause) field.game.Resume();
+    BackKey(field);  // the pause screen's back key resumes
+    ASSERT_TRUE(Player::playingActive);
+    if (c.liftAfterResume) {
+      field.Move({0.5f, 0});  // still down: the old touch does not slide on
+      EXPECT_FALSE(field.player().swiped);
+      field.Up({0.5f, 0});
+    }
+    EXPECT_FALSE(field.player().canKill);
+    EXPECT_FALSE(field.player().swiped);
+    EXPECT_FALSE(field.game.Find("Player/RegularTrail")->activeSelf());
+    EXPECT_FALSE(field.game.Get<Collider2D>("Player")->enabled());
+    Enemy& walker = field.Place(c.child ? "Child" : "ZombieRegular", {0, 1.2f});
+    field.game.Seconds(2.5);
+    ASSERT_LT(field.Position(walker).y, -0.5f) << "it walked through the spot";
+    EXPECT_FALSE(walker.enemyDestroyed);
+    EXPECT_FALSE(field.player().gameOverCalled);
+    EXPECT_EQ(field.player().lives, 3);
+  }
+}
+
 // The wave title shows in the top bar, over the spawn line: a zombie stepping out behind
 // the words is still the finger's, and the interface does not claim the point (what the
 // bot and anything else asking what lies under a finger go by).

@@ -229,27 +229,39 @@ TEST_F(TaughtPowerUp, AtThePriceOfALessonItCostsNothingAndWritesMinusZero) {
   GlobalVariables::price_ExtraLives = 60;
 }
 
-// A video available at the start prepares the buttons before the tutorial is looked at: the
-// taught power-up is then applied like on any other level.
-TEST_F(TaughtPowerUp, WithAVideoAtTheStartTheButtonsArePreparedFirst) {
+// A video available at the start (as in every game begun at the splash) changes nothing
+// for the taught power-up: it is left to its lesson, for each of the three.
+TEST_F(TaughtPowerUp, WithAVideoAtTheStartTheTaughtPowerUpIsStillLeftToItsLesson) {
   struct Videos final : RewardedVideoService {
     bool IsAvailable() override { return true; }
     void Show(Type) override {}
   } videos;
-  level.reset();
-  level = std::make_unique<ScreensScenario>(
-      ScreensScenario::Options{.level = 4, .allLevels = Progress(60)});
-  level->game.runtime().SetService<RewardedVideoService>(&videos);
-  level->canvas().tutorialPresent = 1;
-  level->game.manager().tutorialUnlockable = "MightyFinger";
-  ASSERT_TRUE(level->OpenPopup());
-  const ButtonPoint play = FindButtonPoint(level->game.runtime(), ScreensScenario::kPlay);
-  ASSERT_TRUE(play.ok) << play.why;
-  ASSERT_TRUE(level->StartPlay());
-  EXPECT_EQ(level->canvas().tutorialPresent, 5);
-  EXPECT_TRUE(GlobalVariables::mightyFingerBought);
-  EXPECT_TRUE(level->Active("Canvas/Popups/LevelCompletedPopup") == false);
-  level->game.runtime().SetService<RewardedVideoService>(nullptr);
+  const struct {
+    const char* lesson;
+    int world, index, code;
+    const char* button;
+    bool* active;
+  } cases[] = {
+      {"MightyFinger", 1, 4, 5, "ButtonMightyFinger", &GlobalVariables::mightyFingerBought},
+      {"FireTouch", 1, 16, 6, "ButtonFireTouch", &GlobalVariables::fireTouchBought},
+      {"ExtraLives", 2, 4, 7, "ButtonExtraLives", &GlobalVariables::extraLivesBought},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lesson);
+    level.reset();
+    level = std::make_unique<ScreensScenario>(
+        ScreensScenario::Options{.world = c.world, .level = c.index, .allLevels = Progress(60)});
+    level->game.runtime().SetService<RewardedVideoService>(&videos);
+    level->canvas().tutorialPresent = 1;
+    level->game.manager().tutorialUnlockable = c.lesson;
+    ASSERT_TRUE(level->OpenPopup());
+    EXPECT_TRUE(level->canvas().watchVideoAvailable);
+    EXPECT_EQ(level->canvas().tutorialPresent, c.code);
+    EXPECT_FALSE(*c.active);
+    for (const std::string& popup : kPopups)
+      EXPECT_TRUE(level->Interactable(PowerUpButton(popup, c.button))) << popup;
+    level->game.runtime().SetService<RewardedVideoService>(nullptr);
+  }
 }
 
 TEST(Superpowers, AUsePaysItsPriceExactlyAndOneCoinLessIsRefused) {

@@ -2,6 +2,10 @@
 // a finger presses them.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "game/enemies/Coin.h"
@@ -350,6 +354,114 @@ TEST(SuperpowerLessonTest, ZombiesFreezeTouchKillsNoneAndTheTaughtPowerCostsNoth
     EXPECT_FALSE(level.Active("TutorialHolder/EnemiesBlocker"));
     EXPECT_FALSE(zombie.stopMoving && !zombie.enemyDestroyed) << "free again";
   }
+}
+
+// With the game's own first waves of the three lesson levels: while the lesson blocks every
+// touch the field holds still (no zombie walks on, no group comes, no life is lost however
+// long the player reads), and once the power is used the wave goes on.
+TEST(SuperpowerLessonTest, TheFieldHoldsStillWhileTheLessonBlocksTouches) {
+  const struct {
+    const char* lesson;
+    int id;
+    const char* wave1;
+    const char* button;
+  } cases[] = {
+      {"Bomb", 9, "WA#4--4__RU#1ZZ#1--3__WA#2", "ButtonBomb"},
+      {"Laser", 18, "RU#3--3__WA#3--2.5__AR#2--2.5__ZZ#2SK#1", "ButtonLaser"},
+      {"SlowTime", 22, "RU#4--3__RU#2ZZ#2--2__WA#3", "ButtonSlow"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lesson);
+    TutorialScenario level(
+        LessonEntry{.id = c.id, .lesson = c.lesson, .wave1 = c.wave1, .place = "Superpower"});
+    ASSERT_TRUE(level.StartPlay());
+    const int lives = level.player().lives;
+    ASSERT_TRUE(level.UntilText(12));
+    const int came = level.manager().spawnEnemyIndex;
+    std::vector<std::pair<Enemy*, Vec2>> field;
+    for (GameObject* z : level.game.ActiveZombies()) {
+      Enemy* e = z->GetComponent<Enemy>();
+      field.push_back({e, level.Position(*e)});
+    }
+    ASSERT_FALSE(field.empty());
+    level.game.Seconds(40);
+    EXPECT_EQ(level.player().lives, lives);
+    EXPECT_FALSE(level.player().gameOverCalled);
+    EXPECT_EQ(level.manager().spawnEnemyIndex, came) << "no group came";
+    for (const auto& [e, at] : field) EXPECT_EQ(level.Position(*e).y, at.y) << "held still";
+
+    ASSERT_TRUE(level.Press(std::string("Canvas/SuperpowersHolder/") + c.button));
+    ASSERT_TRUE(level.UntilNoLesson(1));
+    EXPECT_TRUE(level.game.RunUntil([&] { return level.manager().spawnEnemyIndex > came; }, 12))
+        << "the wave goes on";
+  }
+}
+
+// A lesson's price of 0 is put back by every way out of the level, not only the pause
+// screen's: lost during the lesson and restarted, the taught power costs its price again.
+TEST(SuperpowerLessonTest, ThePriceOfZeroIsPutBackOnEveryWayOut) {
+  const struct {
+    const char* what;
+    const char* button;  // pressed on the game-over screen; null: the app quits
+  } cases[] = {
+      {"game over, restart", "Canvas/Popups/GameOverPopup/AnimationHolder/Buttons/ButtonRestart"},
+      {"game over, home", "Canvas/Popups/GameOverPopup/AnimationHolder/Buttons/ButtonHome"},
+      {"quit", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      TutorialScenario level(LessonEntry{
+          .id = 18, .lesson = "Laser", .wave1 = "RU#3--3__WA#3", .place = "Superpower"});
+      ASSERT_TRUE(level.StartPlay());
+      ASSERT_TRUE(level.UntilText(8));
+      ASSERT_EQ(GlobalVariables::price_Laser, 0);
+      if (c.button) {
+        level.player().GameOver();
+        // Game over stops the game clock: wait on frames.
+        auto within = [&](const std::function<bool()>& done) {
+          for (int f = 0; f < 600 && !done(); ++f) level.game.Frames(1);
+          return done();
+        };
+        ASSERT_TRUE(within([&] { return FindButtonPoint(level.game.runtime(), c.button).ok; }));
+        level.game.Frames(60);  // the popup opens
+        ASSERT_TRUE(level.Press(c.button));
+        ASSERT_TRUE(within([&] { return level.game.runtime().sceneName() == "LoadingScene"; }));
+        EXPECT_EQ(GlobalVariables::price_Laser, 40);
+        continue;
+      }
+      level.game.Quit();
+    }
+    EXPECT_EQ(GlobalVariables::price_Laser, 40);
+  }
+}
+
+// Slow Time bought just before a lesson's text, still running when the lesson ends: the end
+// of the lesson gives back the controls it locked, but not that button, so the one effect is
+// not bought twice; Slow Time's own end gives it back.
+TEST(LessonControlsTest, TheEndOfALessonLeavesARunningSuperpowerDisabled) {
+  TutorialScenario level(TutorialScenario::Options{
+      .entries = {{.id = 22, .lesson = "ZigZagZombie", .wave1 = "ZZ#1--1__WA#1"}}, .money = 100});
+  GlobalVariables::slowTimeDuration = 40;  // outlasts the lesson
+  const std::string slow = "Canvas/SuperpowersHolder/ButtonSlow";
+  ASSERT_TRUE(level.StartPlay());
+  ASSERT_TRUE(level.game.RunUntil([&] { return !level.tutorial().RunningLesson().empty(); }, 8));
+  ASSERT_TRUE(level.Press(slow));
+  ASSERT_EQ(GlobalVariables::money, 70);
+  ASSERT_TRUE(level.UntilText());
+  EXPECT_FALSE(level.Interactable("Canvas/Header/ButtonPause")) << "locked by the lesson";
+  level.game.Frames(kUntilHittable);
+  level.Tap(level.Position(level.Zombie(0)));
+  level.game.Frames(3);
+  ASSERT_TRUE(level.tutorial().ShownText().empty()) << "the lesson's text is gone";
+  ASSERT_TRUE(level.manager().slowTimeActive);
+  EXPECT_TRUE(level.Interactable("Canvas/Header/ButtonPause"));
+  EXPECT_FALSE(level.Interactable(slow)) << "Slow Time still runs";
+  EXPECT_FALSE(level.Press(slow));
+  EXPECT_EQ(GlobalVariables::money, 70) << "nothing paid twice";
+  ASSERT_TRUE(level.game.RunUntil([&] { return !level.manager().slowTimeActive; }, 15));
+  EXPECT_TRUE(level.Interactable(slow)) << "given back by its end";
+  GlobalVariables::slowTimeDuration = 10;
 }
 
 TEST(ProtectorLessonTest, FireTouchRestsDuringTheLessonAndTheWaveResumesFromMiniWaveOne) {

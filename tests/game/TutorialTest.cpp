@@ -176,7 +176,23 @@ TEST(TutorialPriceTest, ReturnOriginalPriceIfNeededPutsBackOnlyANamedPrice) {
 
 TEST(TutorialTextsTest, TheLessonTextsStandAsTheGameShowsThem) {
   EXPECT_EQ(Tutorial::TutorialTexts[0], "Tap on the zombie to kill it.");
-  EXPECT_EQ(Tutorial::TutorialTexts[2], " Tap on the coin to collect it\nbefore it disappears.");
+  EXPECT_EQ(Tutorial::TutorialTexts[2], "Tap on the coin to collect it\nbefore it disappears.");
+  EXPECT_EQ(Tutorial::TutorialTexts[14],
+            "Meet the Trash Can Zombie.\nSlide upwards to remove the\ntrash can, then tap\nor "
+            "slide to kill it.");
+  EXPECT_EQ(Tutorial::TutorialTexts[19],
+            "Meet the Zombie Protector.\nIt casts shields on others,\ntap them repeatedly\nto "
+            "weaken it and remove\nthe shields.");
+  // A line that starts with a space stands off-centre in the panel.
+  for (size_t i = 0; i < Tutorial::TutorialTexts.size(); ++i) {
+    const std::string& text = Tutorial::TutorialTexts[i];
+    for (size_t line = 0; line < text.size();) {
+      EXPECT_NE(text[line], ' ') << "text " << i << ", line at " << line;
+      const size_t end = text.find('\n', line);
+      if (end == std::string::npos) break;
+      line = end + 1;
+    }
+  }
   EXPECT_EQ(Tutorial::TutorialTexts[20],
             "This is a portal.\nIt teleports zombies near you.\n\nTap to continue");
   // Every power's lesson says it is free once.

@@ -143,18 +143,32 @@ TEST(AutoplayTest, AScriptBesideTheBotPressesButtonsButNeverTouches) {
 }
 
 // --until-end stops at the level's outcome, far short of its bound, and the record of the
-// one try agrees with the game's own report.
+// one try agrees with the game's own report: a level played to its outcome is finished, and
+// its figures count the whole level (every zombie of a won level came and went).
 TEST(AutoplayTest, UntilEndRunsOneLevelToItsOutcome) {
-  FreshProfile profile;
-  const std::string report =
-      RunGame("--headless " + profile.arg() + " --level 2-3 --autoplay --until-end --report json");
-  ASSERT_FALSE(report.empty());
-  const std::string outcome = Field(report, "outcome");
-  EXPECT_TRUE(outcome == "\"won\"" || outcome == "\"lost\"") << outcome;
-  EXPECT_EQ(Field(report, "endedBy"), "\"the level's outcome\"");
-  EXPECT_EQ(Field(report, "tries"), "1");
-  EXPECT_LT(std::stoll(Field(report, "frames")), 15 * 60 * 60);
-  EXPECT_GT(std::stoi(Field(report, "taps")) + std::stoi(Field(report, "slides")), 0);
+  for (const char* args : {"--level 2-3 --autoplay", "--level 1-8 --autoplay=novice"}) {
+    SCOPED_TRACE(args);
+    FreshProfile profile;
+    const std::string report =
+        RunGame("--headless " + profile.arg() + " " + args + " --until-end --report json");
+    ASSERT_FALSE(report.empty());
+    const std::string outcome = Field(report, "outcome");
+    EXPECT_TRUE(outcome == "\"won\"" || outcome == "\"lost\"") << outcome;
+    EXPECT_EQ(Field(report, "endedBy"), "\"the level's outcome\"");
+    EXPECT_EQ(Field(report, "finished"), "true");
+    EXPECT_EQ(Field(report, "tries"), "1");
+    EXPECT_LT(std::stoll(Field(report, "frames")), 15 * 60 * 60);
+    EXPECT_GT(std::stoi(Field(report, "taps")) + std::stoi(Field(report, "slides")), 0);
+    const int spawned = std::stoi(Field(report, "spawned"));
+    const int slain = std::stoi(Field(report, "slain"));
+    const int kills = std::stoi(Field(report, "kills"));
+    EXPECT_GE(slain, kills) << "every kill by the finger is a zombie gone";
+    EXPECT_GE(spawned, slain);
+    if (outcome == "\"won\"") {
+      EXPECT_GT(slain, 0);
+      EXPECT_EQ(slain, spawned);
+    }
+  }
 }
 
 // The soak pauses and reopens the app, so the timed reward logs the dates of each pause:

@@ -60,7 +60,8 @@ TEST(ScreenScriptTest, QuickStartPlaysAtOnceWithNothingBought) {
   const std::string report =
       RunGame("--headless --level 1-4 --quick-start --seconds 4.5 --report json");
   EXPECT_EQ(Field(report, "screen"), "\"play\"");
-  EXPECT_EQ(Field(report, "spawned"), "5") << "the first wave (2, 2 and 1 zombies) started once";
+  EXPECT_EQ(Field(report, "waveSpawned"), "5")
+      << "the first wave (2, 2 and 1 zombies) started once";
 }
 
 }  // namespace

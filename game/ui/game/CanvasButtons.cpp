@@ -192,6 +192,9 @@ void CanvasButtons::Start() {
   GlobalVariables::extraLivesBought = false;
 
   watchVideoAvailable = RewardVideoAvailable();
+  // The taught power-up is known before any button is prepared, video or not: prepared
+  // first, it would be applied at once and its lesson would end before it began.
+  CheckPowerUpTutorial();
   if (watchVideoAvailable) CheckLockedPowerUpsAndSuperPowers();
 
   SetActive(kHeader, false);
@@ -202,7 +205,6 @@ void CanvasButtons::Start() {
 
   OpenCurtain();
 
-  CheckPowerUpTutorial();
   if (!watchVideoAvailable) CheckLockedPowerUpsAndSuperPowers();
   WriteLevelTitles();
   if (SoundManager* sound = Sound()) sound->soundsAllowed = true;

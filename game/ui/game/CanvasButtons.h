@@ -103,6 +103,9 @@ class CanvasButtons : public BehaviourOf<CanvasButtons>, public Singleton<Canvas
   void ActivateButtonSlowTime();
   // The laser's switch-off when the player's own is not there (see StartLaserEffect).
   void DeactivateLaser();
+  // True from a superpower's use until its end gives its button back; `button` is its path
+  // below the interface root ("SuperpowersHolder/ButtonBomb", ...).
+  bool SuperpowerRunning(std::string_view button) const;
 
   // For the run report: the open screen ("powerups", "play", "pause", "gameover",
   // "completed", "worldunlocked") and the stars of a level just completed (else 0).
@@ -170,6 +173,7 @@ class CanvasButtons : public BehaviourOf<CanvasButtons>, public Singleton<Canvas
   bool levelCompletedShown_ = false;
   bool gameOverShown_ = false;
   bool leaving_ = false;
+  bool superpowerRunning_[3] = {};  // Bomb, Laser, Slow Time: in use, button not yet back
 };
 
 }  // namespace ht

@@ -329,6 +329,7 @@ void CanvasButtons::UseSuperpower(const Superpower& s) {
   }
   if (!s.activateAfterSounds && this->*s.animator) (this->*s.animator)->Play(kActivate, 0, 0);
   if (button) button->interactable = false;
+  superpowerRunning_[&s - SuperpowerTable()] = true;
   GV::UpdateMoney(-*s.price, true);
   ShowSpend(coins, *s.price);
   (this->*s.effect)();
@@ -353,15 +354,25 @@ void CanvasButtons::SlowTimeClick() {
 }
 
 void CanvasButtons::ActivateButtonBomb() {
+  superpowerRunning_[0] = false;
   if (Button* b = SuperpowerButton(SuperpowerTable()[0].button)) b->interactable = true;
 }
 
 void CanvasButtons::ActivateButtonLaser() {
+  superpowerRunning_[1] = false;
   if (Button* b = SuperpowerButton(SuperpowerTable()[1].button)) b->interactable = true;
 }
 
 void CanvasButtons::ActivateButtonSlowTime() {
+  superpowerRunning_[2] = false;
   if (Button* b = SuperpowerButton(SuperpowerTable()[2].button)) b->interactable = true;
+}
+
+bool CanvasButtons::SuperpowerRunning(std::string_view button) const {
+  for (const Superpower* s = SuperpowerTable(); s->button; ++s)
+    if (button == std::string(kSuperpowersHolder) + "/" + s->button)
+      return superpowerRunning_[s - SuperpowerTable()];
+  return false;
 }
 
 // The effects: one call each, then their sounds. The player's own ActivateBomb and
