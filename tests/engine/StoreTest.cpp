@@ -704,20 +704,20 @@ TEST_F(StoreTest, ASchemaOfItsOwnIsMovedAsideWithEveryRow) {
   const char* rows =
       "INSERT INTO prefs VALUES ('Kinta', 'int', 5), ('MusicOn', 'int', 1), ('SoundOn', 'int', "
       "0), ('AllLevels', 'string', '3#0');";
-  for (const auto& [name, sql] : cases)
-    run(name, [&] {
+  for (const auto& shape : cases)
+    run(shape.first, [&] {
       WriteOurSave(file, "UTF-8", rows);
       sqlite3* db = nullptr;
       ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-      Exec(db, sql.c_str());
+      Exec(db, shape.second.c_str());
       sqlite3_close(db);
     });
-  for (const auto& [name, column] : tables)
-    run(name, [&] {
+  for (const auto& table : tables)
+    run(table.first, [&] {
       sqlite3* db = nullptr;
       ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-      Exec(db, ("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, " + column +
-                "); PRAGMA application_id=1213489520; PRAGMA user_version=1;")
+      Exec(db, ("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, " +
+                table.second + "); PRAGMA application_id=1213489520; PRAGMA user_version=1;")
                    .c_str());
       Exec(db, "INSERT INTO prefs VALUES ('Kinta', 'int', 5), ('MusicOn', 'int', 1);");
       sqlite3_close(db);
