@@ -37,6 +37,7 @@
 #include "game/ui/menu/MainSceneCoins.h"
 #include "game/ui/menu/NotifficationsManager.h"
 #include "game/ui/menu/Rate.h"
+#include "game/ui/menu/SaveNotice.h"
 #include "game/ui/menu/ScrollRectSnapController.h"
 #include "game/ui/menu/Splash.h"
 #include "game/ui/menu/TimeRewardAnimatorHandler.h"
@@ -87,6 +88,7 @@ void RegisterGameComponents() {
   r.Register<TimeRewardAnimatorHandler>("TimeRewardAnimatorHandler");
   r.Register<ScrollRectSnapController>("ScrollRectSnapController");
   r.Register<Splash>("Splash");
+  r.Register<SaveNotice>("SaveNotice");
   r.Register<LastScene>("LastScene");
   r.Register<IntroLoading>("IntroLoading");
   RegisterGameReport();

@@ -24,6 +24,9 @@ class PreferenceStore {
   // Makes every value set so far durable (one transaction for everything set since the last
   // flush).
   virtual void Save() = 0;
+  // Why what is set this run cannot be kept, in words for the player; empty when it is kept
+  // (or when the store is meant to live in memory only).
+  virtual std::string SaveProblem() const { return {}; }
 
   bool HasKey(const std::string& key) const { return Find(key) != nullptr; }
   // A value saved as the other type is converted when it converts cleanly: text holding a

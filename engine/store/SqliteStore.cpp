@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -44,6 +47,7 @@ constexpr const char* kConnectionSetup =
     "PRAGMA journal_mode=DELETE;"
     "PRAGMA synchronous=FULL;";
 
+// The table's text is kTableSql's, spelled out so it stays one literal.
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
     "CREATE TABLE prefs ("
@@ -56,17 +60,39 @@ constexpr const char* kCreateSchema =
 static_assert(kApplicationId == 1213489520 && kSchemaVersion == 1,
               "kCreateSchema spells these numbers out");
 
-// Nonzero unless the file holds our plain table of three columns and nothing that runs,
-// checked before anything is written to the file. A view or trigger is
-// code that runs at every read or save (an endless view hangs the game at start), and a
-// computed column hands out values no byte of the file holds (a 4 KB file, a 900 MB string).
-constexpr const char* kCountForeignSchema =
-    "SELECT (SELECT count(*) FROM sqlite_schema WHERE type IN ('view', 'trigger'))"
-    " + (SELECT count(*) FROM pragma_table_xinfo('prefs') WHERE hidden <> 0)"
-    " + (SELECT count(*) <> 3 OR sum(name IN ('key', 'type', 'value')) <> 3"
-    "    FROM pragma_table_xinfo('prefs'))"
-    " + (SELECT count(*) = 0 FROM sqlite_schema"
-    "    WHERE type = 'table' AND name = 'prefs' AND sql LIKE 'CREATE TABLE %')";
+// The table as kCreateSchema creates it, word for word as SQLite keeps it in sqlite_schema.
+constexpr const char* kTableSql =
+    "CREATE TABLE prefs ("
+    "  key TEXT PRIMARY KEY NOT NULL,"
+    "  type TEXT NOT NULL CHECK (type IN ('int', 'string')),"
+    "  value NOT NULL)";
+
+// sqlite_schema must hold exactly what the game creates: the table above and the index of
+// its key, checked before anything reads a row or writes to the file. Anything more changes
+// what a save does or costs: a trigger or view runs code at every read or save, a UNIQUE
+// index turns the upsert into a delete of other rows, a CHECK fails every save, an
+// expression or partial index costs seconds and gigabytes at every start, and a computed
+// column hands out values no byte of the file holds.
+constexpr const char* kReadSchema = "SELECT type, name, tbl_name, sql FROM sqlite_schema LIMIT 3";
+constexpr const char* kKeyIndex = "sqlite_autoindex_prefs_1";
+
+// The words of a statement with one space between two words and none around punctuation:
+// the table as another tool (or an older copy of ours) spelled it compares equal.
+std::string Tokens(std::string_view sql) {
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  std::string out;
+  bool space = false;
+  for (char c : sql) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      space = true;
+      continue;
+    }
+    if (space && !out.empty() && word(out.back()) && word(c)) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
 
 std::string Describe(sqlite3* db, int rc) {
   std::string text = sqlite3_errstr(rc);
@@ -122,7 +148,12 @@ std::optional<StoredValue> ReadValue(sqlite3_stmt* stmt, int column) {
         return StoredValue(static_cast<int>(real));
       return StoredValue(FormatNumber(real));
     }
-    case SQLITE_TEXT:
+    case SQLITE_TEXT: {
+      // Through SQLite's conversion: a save kept in UTF-16 reads as the same words.
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      return StoredValue(
+          std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column))));
+    }
     case SQLITE_BLOB: {
       const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
       return StoredValue(
@@ -133,6 +164,34 @@ std::optional<StoredValue> ReadValue(sqlite3_stmt* stmt, int column) {
   }
 }
 
+// "file:<path>?immutable=1": SQLite reads the file as it is, looks for no journal beside it
+// and takes no lock.
+std::string ImmutableUri(const std::string& path) {
+  constexpr const char* kHex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+std::string OwnerText(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return "its owner is unknown";
+  if (info.st_uid != ::geteuid())
+    return "it belongs to user " + std::to_string(info.st_uid) + ", the game runs as user " +
+           std::to_string(::geteuid());
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(info.st_mode & 0777));
+  return std::string("its mode is ") + mode;
+}
+
 }  // namespace
 
 SqliteStore::SqliteStore(std::string filePath) : path(std::move(filePath)) {
@@ -140,12 +199,14 @@ SqliteStore::SqliteStore(std::string filePath) : path(std::move(filePath)) {
   if (Connect(true, &why)) {
     if (!readOnly) return;
     lastSaveOk = false;
+    problem = "the save file is read-only";
     Log::Warn("Preference store " + path + " is read-only (" + why +
               "); the saved values are loaded, but progress will not be kept this run.");
     return;
   }
   memoryOnly = true;
   lastSaveOk = false;
+  problem = unavailableForPlayer.empty() ? "the save file cannot be used" : unavailableForPlayer;
   Log::Error("Preference store " + path + " cannot be used (" + why +
              "); keeping values in memory only, nothing will be saved this run.");
 }
@@ -273,6 +334,18 @@ bool SqliteStore::HasMoved() const {
 
 bool SqliteStore::Connect(bool loadValues, std::string* why) {
   OpenStatus status = TryOpen(loadValues, why);
+  if (beforeRecovery) {
+    beforeRecovery = false;
+    if (status == OpenStatus::NotOurs) {
+      // What is moved aside is what was there, not what its journal made of it.
+      Close();
+      std::string restoreError;
+      if (!RestoreBeforeRecovery(path, &restoreError))
+        Log::Warn("Preference store " + path + ": " + restoreError);
+    } else {
+      DropBeforeRecovery(path);
+    }
+  }
   if (status == OpenStatus::NotOurs) {
     Close();
     std::string moveError;
@@ -327,17 +400,38 @@ SqliteStore::OpenStatus SqliteStore::TryOpen(bool loadValues, std::string* why) 
     return OpenStatus::NotOurs;
   }
 
-  std::optional<std::string> readOnlyWhy = WhyReadOnly(path);
-  readOnly = readOnlyWhy.has_value();
-  if (!readOnly) {
-    // SQLite gives its journal the database's mode, so this covers both.
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
-                    ec);
-    if (ec) Log::Warn("Preference store " + path + ": cannot make it owner-only: " + ec.message());
+  // A file the game may not open (another user's after a copy as root, mode 000) is not a
+  // damaged file: it stays where it is, untouched, and this run plays from memory.
+  if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) {
+    *why = "the game may not open it: " + std::string(std::strerror(errno)) + ", " +
+           OwnerText(path) + "; it is left where it is";
+    unavailableForPlayer = "the game may not open its save file";
+    return OpenStatus::Unavailable;
   }
 
-  int rc = sqlite3_open_v2(path.c_str(), &db,
-                           readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+  std::optional<std::string> readOnlyWhy = WhyReadOnly(path);
+  // A journal name taken by a folder, a link or a pipe would have SQLite write through it or
+  // fail at every save: the file is read as it is, without its journal, and left alone.
+  std::optional<std::string> blocked = BlockedSidecar(path);
+  if (blocked) readOnlyWhy = *blocked;
+  readOnly = readOnlyWhy.has_value();
+  if (!readOnly && HasHotSidecar(path)) {
+    // Opening plays the journal into the file. A kill leaves ours; one from elsewhere would
+    // change the file before it is checked, so the files are first kept as they are.
+    std::string copyError;
+    if (!KeepBeforeRecovery(path, &copyError)) {
+      *why = "cannot keep a copy of it before replaying its journal (" + copyError +
+             "); it is left as it is";
+      return OpenStatus::Unavailable;
+    }
+    beforeRecovery = true;
+  }
+
+  const std::string name = blocked ? ImmutableUri(path) : path;
+  const int flags = blocked    ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                    : readOnly ? SQLITE_OPEN_READONLY
+                               : SQLITE_OPEN_READWRITE;
+  int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) return Failure(rc, why);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -358,6 +452,7 @@ SqliteStore::OpenStatus SqliteStore::TryOpen(bool loadValues, std::string* why) 
   }
   result = pages == 0 ? CreateSchema(why) : CheckOurs(why);
   if (result != OpenStatus::Opened) return result;
+  if (!readOnly) MakeOwnerOnly();
   if (!readOnly) {
     if ((rc = sqlite3_exec(db, kConnectionSetup, nullptr, nullptr, nullptr)) != SQLITE_OK)
       return Failure(rc, why);
@@ -393,6 +488,10 @@ SqliteStore::OpenStatus SqliteStore::Failure(int rc, std::string* why) {
     case SQLITE_FULL:
     case SQLITE_READONLY:
     case SQLITE_INTERRUPT:
+    // Refused by the system (permissions, another user's file): the file may be sound.
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
       return OpenStatus::Unavailable;
     default:
       return OpenStatus::NotOurs;
@@ -434,17 +533,36 @@ SqliteStore::OpenStatus SqliteStore::CheckOurs(std::string* why) {
   if (version > kSchemaVersion) {
     *why = "written by a later version of the game (save format " + std::to_string(version) +
            ", this version knows " + std::to_string(kSchemaVersion) + "); it is left untouched";
+    unavailableForPlayer = "the save is from a later version of the game";
     return OpenStatus::Unavailable;
   }
 
-  rc = Prepare(db, kCountForeignSchema, &stmt);
-  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-  const int foreign = rc == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
-  status = rc == SQLITE_ROW ? OpenStatus::Opened : Failure(rc, why);
+  rc = Prepare(db, kReadSchema, &stmt);
+  bool table = false, index = false, foreign = false;
+  auto text = [&](int column) {
+    const unsigned char* value = sqlite3_column_text(stmt, column);
+    return std::string(value ? reinterpret_cast<const char*>(value) : "",
+                       static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+  };
+  while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    rc = SQLITE_OK;
+    const std::string type = text(0), name = text(1), owner = text(2);
+    if (type == "table" && name == "prefs" && owner == "prefs" && !table &&
+        Tokens(text(3)) == Tokens(kTableSql))
+      table = true;
+    else if (type == "index" && name == kKeyIndex && owner == "prefs" && !index &&
+             sqlite3_column_type(stmt, 3) == SQLITE_NULL)
+      index = true;
+    else
+      foreign = true;
+  }
+  status = rc == SQLITE_DONE ? OpenStatus::Opened : Failure(rc, why);
   sqlite3_finalize(stmt);
   if (status != OpenStatus::Opened) return status;
-  if (foreign != 0) {
-    *why = "its table is not our plain table of saved values";
+  if (foreign || !table || !index) {
+    *why =
+        "it holds more than our plain table of saved values (an index, trigger, view or "
+        "constraint of its own)";
     return OpenStatus::NotOurs;
   }
 
@@ -522,8 +640,12 @@ SqliteStore::OpenStatus SqliteStore::LoadValues(std::string* why) {
   int rc = Prepare(db, "SELECT key, value FROM prefs", &stmt);
   std::map<std::string, StoredValue> loaded;
   int skipped = 0;
-  auto bytes = [&](int column) {
-    const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+  // A key as the game spells it: text through SQLite's conversion (a UTF-16 save's keys
+  // match), anything else as its bytes.
+  auto key = [&](int column) {
+    const char* data = sqlite3_column_type(stmt, column) == SQLITE_TEXT
+                           ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, column))
+                           : static_cast<const char*>(sqlite3_column_blob(stmt, column));
     return std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
   };
   if (rc == SQLITE_OK) {
@@ -533,7 +655,7 @@ SqliteStore::OpenStatus SqliteStore::LoadValues(std::string* why) {
       // converts cleanly. Nothing here is written back unless the game sets the key.
       std::optional<StoredValue> value = ReadValue(stmt, 1);
       if (value)
-        loaded[bytes(0)] = std::move(*value);
+        loaded[key(0)] = std::move(*value);
       else
         ++skipped;
     }
@@ -550,6 +672,18 @@ SqliteStore::OpenStatus SqliteStore::LoadValues(std::string* why) {
               " row(s) of an unknown form.");
   values = std::move(loaded);
   return OpenStatus::Opened;
+}
+
+void SqliteStore::MakeOwnerOnly() {
+  // Only the game's own file, by its own name: never what a link names, never another
+  // user's file, never a file before it is known to be a save of ours.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+      (info.st_mode & 077) != 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+    Log::Warn("Preference store " + path + ": cannot make it owner-only: " + std::strerror(errno));
+  ::close(fd);
 }
 
 void SqliteStore::Close() {

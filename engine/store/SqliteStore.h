@@ -17,9 +17,10 @@ class SqliteStore final : public PreferenceStore {
  public:
   // Opens the store at `path`, creating it (0600) and its folder (0700) when missing. Never
   // fails: a file that is not a readable store of ours (or a link to nothing) is moved aside
-  // and a fresh store started; a store that cannot be written is read and then kept in
-  // memory; a store from a later version of the game, or no usable file at all, leaves the
-  // values in memory only for this run.
+  // as it was, journal included, and a fresh store started; a store that cannot be written,
+  // or whose journal's name is taken by something else, is read and then kept in memory; a
+  // store from a later version of the game, a file the game may not open, or no usable file
+  // at all, leaves the values in memory only for this run.
   explicit SqliteStore(std::string path);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
@@ -41,6 +42,7 @@ class SqliteStore final : public PreferenceStore {
   bool IsReadOnly() const { return readOnly; }
   bool HasUnsavedChanges() const { return clearPending || !dirty.empty(); }
   const std::string& Path() const { return path; }
+  std::string SaveProblem() const override { return problem; }
 
  private:
   enum class OpenStatus { Opened, NotOurs, Unavailable };
@@ -60,6 +62,7 @@ class SqliteStore final : public PreferenceStore {
   void Close();
   void Touch(const std::string& key);
   void SaveFailed(const std::string& why);
+  void MakeOwnerOnly();
 
   std::string path;
   sqlite3* db = nullptr;
@@ -72,7 +75,10 @@ class SqliteStore final : public PreferenceStore {
   bool memoryOnly = false;
   bool readOnly = false;  // loaded from a file we may not write; changes stay in memory
   bool lastSaveOk = true;
+  bool beforeRecovery = false;  // TryOpen kept the files as they were before a journal replay
   std::string lastFailure;
+  std::string problem;               // why nothing is saved this run, for the player
+  std::string unavailableForPlayer;  // the same, said where the file is found unusable
 };
 
 }  // namespace ht

@@ -26,4 +26,20 @@ std::optional<std::string> WhyReadOnly(const std::string& path);
 // `error` may also be set with a name returned, when a journal file could not follow.
 std::optional<std::string> MoveAside(const std::string& path, std::string* error);
 
+// What is in the way of a journal file of the store at `path` (a folder, a link, a pipe
+// named <path>-journal, -wal or -shm), or nothing.
+std::optional<std::string> BlockedSidecar(const std::string& path);
+
+// True when a journal or write-ahead log beside `path` holds bytes SQLite would play into
+// the file when it opens it.
+bool HasHotSidecar(const std::string& path);
+
+// Copies `path` and its journal files, as they are, to <path>.before-recovery (with the same
+// suffixes), replacing an older copy. False and `error` when a copy fails; nothing is left.
+bool KeepBeforeRecovery(const std::string& path, std::string* error);
+// Puts the copies back in place of `path` and its journal files (which are removed).
+bool RestoreBeforeRecovery(const std::string& path, std::string* error);
+// Removes the copies.
+void DropBeforeRecovery(const std::string& path);
+
 }  // namespace ht

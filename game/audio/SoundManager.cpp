@@ -1,6 +1,7 @@
 #include "game/audio/SoundManager.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -83,12 +84,13 @@ constexpr int kThirdKillFrom = 26;
 // hundredth of a step is silence, so 0.5 fades in 50 steps as it should.
 constexpr float kSilenceShare = 0.01f;
 
-// A saved switch that is neither 0 nor 1 (a damaged save) reads as on, its default.
+// A saved switch that is neither 0 nor 1 (a damaged save) reads as on, its default, and is
+// saved so (LoadSwitches).
 int ReadSwitch(PreferenceStore& prefs, std::string_view key, int missing) {
   const std::string k(key);
   const int value = prefs.HasKey(k) ? prefs.GetInt(k, missing) : missing;
   if (value == 0 || value == 1) return value;
-  Log::Warn("saved switch \"" + k + "\" holds " + std::to_string(value) + "; read as 1 (on)");
+  Log::Warn("saved switch \"" + k + "\" holds " + std::to_string(value) + "; repaired to 1 (on)");
   return 1;
 }
 
@@ -216,6 +218,15 @@ void SoundManager::LoadSwitches() {
     // "MusicOn" is only read beside "SoundOn"; alone it is missing and reads as off.
     musicOn = ReadSwitch(prefs, PrefKeys::kMusicOn, 0);
     soundOn = ReadSwitch(prefs, PrefKeys::kSoundOn, 1);
+    // A switch read other than as saved is saved as read, so the warning is said once, not
+    // at every start.
+    const std::optional<int> savedMusic = prefs.FindInt(musicKey);
+    const std::optional<int> savedSound = prefs.FindInt(soundKey);
+    const bool mendMusic = savedMusic && *savedMusic != musicOn;
+    const bool mendSound = savedSound && *savedSound != soundOn;
+    if (mendMusic) prefs.SetInt(musicKey, musicOn);
+    if (mendSound) prefs.SetInt(soundKey, soundOn);
+    if (mendMusic || mendSound) prefs.Save();
     return;
   }
   prefs.SetInt(musicKey, musicOn);

@@ -120,12 +120,12 @@ void GlobalVariables::Awake() {
   Runtime::Current().DontDestroyOnLoad(gameObject());
   LoadProgress();
   LoadOrWriteInt(std::string(PrefKeys::kMoney), money, 0);
-  LoadOrWriteInt(std::string(PrefKeys::kUnlockedMightyFinger), unlocked_MightyFinger);
-  LoadOrWriteInt(std::string(PrefKeys::kUnlockedFireTouch), unlocked_FireTouch);
-  LoadOrWriteInt(std::string(PrefKeys::kUnlockedExtraLives), unlocked_ExtraLives);
-  LoadOrWriteInt(std::string(PrefKeys::kUnlockedBomb), unlocked_Bomb);
-  LoadOrWriteInt(std::string(PrefKeys::kUnlockedLaser), unlocked_Laser);
-  LoadOrWriteInt(std::string(PrefKeys::kUnlockedSlowTime), unlocked_SlowTime);
+  LoadUnlockFlag(std::string(PrefKeys::kUnlockedMightyFinger), unlocked_MightyFinger);
+  LoadUnlockFlag(std::string(PrefKeys::kUnlockedFireTouch), unlocked_FireTouch);
+  LoadUnlockFlag(std::string(PrefKeys::kUnlockedExtraLives), unlocked_ExtraLives);
+  LoadUnlockFlag(std::string(PrefKeys::kUnlockedBomb), unlocked_Bomb);
+  LoadUnlockFlag(std::string(PrefKeys::kUnlockedLaser), unlocked_Laser);
+  LoadUnlockFlag(std::string(PrefKeys::kUnlockedSlowTime), unlocked_SlowTime);
   TakeLaunchRequest();
 }
 
@@ -194,6 +194,18 @@ void GlobalVariables::LoadOrWriteInt(const std::string& key, int& field, int low
             (saved ? "below " + std::to_string(lowest) : std::string("not a whole number")) +
             "; using " + std::to_string(field) +
             " for this run and leaving the saved value as it is");
+}
+
+void GlobalVariables::LoadUnlockFlag(const std::string& key, int& field) {
+  PreferenceStore& prefs = Prefs();
+  const std::optional<int> saved = prefs.HasKey(key) ? prefs.FindInt(key) : std::nullopt;
+  if (!saved || *saved == 0 || *saved == 1) return LoadOrWriteInt(key, field);
+  field = *saved < 0 ? 0 : 1;
+  Log::Warn("saved \"" + key + "\" holds " + std::to_string(*saved) +
+            ", outside 0..1; repaired to " + std::to_string(field) +
+            (field ? " (unlocked)" : " (locked)"));
+  prefs.SetInt(key, field);
+  prefs.Save();
 }
 
 bool GlobalVariables::LabelIsLive(const Text* label) {

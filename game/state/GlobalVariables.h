@@ -104,6 +104,10 @@ class GlobalVariables : public BehaviourOf<GlobalVariables>, public Singleton<Gl
   // A saved value is loaded when it reads as a whole number of at least `lowest`; a missing
   // key gets `field` written; anything else keeps `field` for this run, untouched in the store.
   static void LoadOrWriteInt(const std::string& key, int& field, int lowest = INT_MIN);
+  // An unlock flag: 0 or 1. A whole number outside that is bounded into it (the power is
+  // offered again at its unlock level anyway) and saved so, said once; other values are
+  // left as LoadOrWriteInt leaves them.
+  static void LoadUnlockFlag(const std::string& key, int& field);
   // The level a command line asked for (--level W-L) is the one played.
   static void TakeLaunchRequest();
   static bool LabelIsLive(const Text* label);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "engine/services/AttributionService.h"
@@ -13,6 +14,8 @@ namespace ht {
 // one line to a file in the player's profile folder ("<time> <name> Key=value ..."), and the
 // attribution service's start writes a "launch" line. The file stays under kMaxBytes: when it
 // would grow past that it becomes events.log.1 (replacing the one before) and a new one starts.
+// A link or anything but a regular file at that name is never written through; each problem
+// is logged once a run.
 class FileEventService final : public AnalyticsService, public AttributionService {
  public:
   static constexpr uintmax_t kMaxBytes = 1 << 20;
@@ -33,12 +36,14 @@ class FileEventService final : public AnalyticsService, public AttributionServic
 
  private:
   void Append(const std::string& line);
+  void WarnOnce(const std::string& line);
 
   std::string path_;
   WallClockText now_;
   bool initialized_ = false;
   bool hasKey_ = false;
   std::string appId_;
+  std::set<std::string> warned_;
 };
 
 }  // namespace ht

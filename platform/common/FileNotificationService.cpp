@@ -1,5 +1,7 @@
 #include "platform/common/FileNotificationService.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -110,7 +111,57 @@ bool ParseDelay(const std::string& text, int64_t& seconds) {
   return true;
 }
 
+// Reads at most `limit` + 1 bytes of the regular file `path` without following a link or
+// waiting on a pipe. ENOENT leaves `error` empty.
+enum class ReadResult { Read, Missing, Refused };
+ReadResult ReadSmallFile(const std::string& path, size_t limit, std::string& bytes,
+                         std::string& error) {
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadResult::Missing;
+    error = errno == ELOOP ? std::string("it is a symbolic link, not followed")
+                           : std::string(std::strerror(errno));
+    return ReadResult::Refused;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = "it is not a regular file";
+    ::close(fd);
+    return ReadResult::Refused;
+  }
+  char buffer[8192];
+  while (bytes.size() <= limit) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      ::close(fd);
+      return ReadResult::Refused;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ReadResult::Read;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
+
+void FileNotificationService::WarnOnce(const std::string& line) const {
+  if (warned_.insert(line).second) Log::Warn(line);
+}
 
 FileNotificationService::FileNotificationService(std::string profileDir, WallClock now)
     : profileDir_(std::move(profileDir)),
@@ -129,14 +180,36 @@ std::vector<FileNotificationService::Reminder> FileNotificationService::Pending(
 
 std::vector<FileNotificationService::Reminder> FileNotificationService::Load(bool& damaged) const {
   damaged = false;
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return {};
-  std::string line;
+  std::string bytes, error;
+  const ReadResult read = ReadSmallFile(path_, kMaxFileBytes, bytes, error);
+  if (read == ReadResult::Missing) return {};
+  if (read == ReadResult::Refused) {
+    // Not the game's file; a rewrite replaces the name, never what a link names.
+    WarnOnce("reminder file " + path_ + " cannot be read (" + error + "); no reminders read");
+    return {};
+  }
+  if (bytes.size() > kMaxFileBytes) {
+    damaged = true;
+    WarnOnce("reminder file " + path_ + " is larger than " + std::to_string(kMaxFileBytes) +
+             " bytes; its reminders are dropped");
+    return {};
+  }
   std::vector<Reminder> reminders;
-  int lineNumber = 1;
-  damaged = !std::getline(in, line) || line != kHeader;
-  while (!damaged && std::getline(in, line)) {
+  std::string_view rest(bytes);
+  int lineNumber = 0;
+  // Each line ends with '\n'; a last line without one is still a line.
+  auto nextLine = [&](std::string_view& line) {
+    if (rest.empty()) return false;
+    const size_t end = rest.find('\n');
+    line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     ++lineNumber;
+    return true;
+  };
+  std::string_view line;
+  damaged = !nextLine(line) || line != kHeader;
+  if (lineNumber == 0) lineNumber = 1;
+  while (!damaged && nextLine(line)) {
     Reminder reminder;
     if (!ParseLine(line, reminder)) {
       damaged = true;
@@ -145,8 +218,8 @@ std::vector<FileNotificationService::Reminder> FileNotificationService::Load(boo
     reminders.push_back(std::move(reminder));
   }
   if (damaged) {
-    Log::Warn("reminder file " + path_ + " is damaged at line " + std::to_string(lineNumber) +
-              "; its reminders are dropped");
+    WarnOnce("reminder file " + path_ + " is damaged at line " + std::to_string(lineNumber) +
+             "; its reminders are dropped");
     return {};
   }
   std::sort(reminders.begin(), reminders.end(),
@@ -166,8 +239,8 @@ void FileNotificationService::Schedule(const std::string& delaySeconds, const st
                                        int identifier) {
   int64_t delay = 0;
   if (!ParseDelay(delaySeconds, delay)) {
-    Log::Warn("reminder " + std::to_string(identifier) + " has no usable delay \"" + delaySeconds +
-              "\"; not scheduled");
+    WarnOnce("reminder " + std::to_string(identifier) + " has no usable delay \"" + delaySeconds +
+             "\"; not scheduled");
     return;
   }
   std::vector<Reminder> reminders = Pending();
@@ -193,15 +266,16 @@ void FileNotificationService::CancelAll() {
 
 bool FileNotificationService::Write(const std::vector<Reminder>& reminders) const {
   if (reminders.empty()) {
-    if (std::remove(path_.c_str()) != 0 && errno != ENOENT) {
-      Log::Warn("cannot remove reminder file " + path_ + ": " + std::strerror(errno));
+    // unlink, not remove: a folder of that name is not the game's to delete.
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
+      WarnOnce("cannot remove reminder file " + path_ + ": " + std::strerror(errno));
       return false;
     }
     return true;
   }
   std::string error;
   if (!MakePrivateDirs(profileDir_, &error)) {
-    Log::Warn("reminders not saved: " + error);
+    WarnOnce("reminders not saved: " + error);
     return false;
   }
   std::ostringstream text;
@@ -210,20 +284,26 @@ bool FileNotificationService::Write(const std::vector<Reminder>& reminders) cons
     text << r.identifier << '\t' << r.dueEpochSeconds << '\t' << Escape(r.text) << '\n';
   const std::string body = text.str();
 
+  // A temporary file left by a crash, or a link put in its place, is removed (a link, not
+  // what it names) and the file made afresh: it is never opened through a link.
   const std::string temp = path_ + kTempSuffix;
-  std::FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) {
-    Log::Warn("cannot write reminder file " + temp + ": " + std::strerror(errno));
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) {
+    WarnOnce("cannot write reminder file " + temp + ": " + std::strerror(errno));
     return false;
   }
-  const bool written = std::fwrite(body.data(), 1, body.size(), file) == body.size() &&
-                       std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
+  const int fd =
+      ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    WarnOnce("cannot write reminder file " + temp + ": " + std::strerror(errno));
+    return false;
+  }
+  const bool written = WriteAll(fd, body) && ::fsync(fd) == 0;
   const int writeError = errno;
-  const bool closed = std::fclose(file) == 0;
+  const bool closed = ::close(fd) == 0;
   if (!written || !closed || std::rename(temp.c_str(), path_.c_str()) != 0) {
-    Log::Warn("cannot write reminder file " + path_ + ": " +
-              std::strerror(written && closed ? errno : writeError));
-    std::remove(temp.c_str());
+    WarnOnce("cannot write reminder file " + path_ + ": " +
+             std::strerror(written && closed ? errno : writeError));
+    ::unlink(temp.c_str());
     return false;
   }
   return true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace ht {
 // in a small file in the player's profile folder (identifier, text, due time), so they
 // survive the process and a launch can clear them. Every change rewrites the file through
 // a temporary file and a rename, so a crash leaves the old or the new list, never half.
+// Neither name is followed if it is a link, nor read if it is not a regular file; at most
+// kMaxFileBytes are read, and each problem is logged once a run.
 class FileNotificationService final : public NotificationService {
  public:
   struct Reminder {
@@ -23,6 +26,9 @@ class FileNotificationService final : public NotificationService {
   };
   // Wall-clock seconds since 1970; replaceable so tests can fix the time.
   using WallClock = std::function<int64_t()>;
+
+  // Far more than the six reminders the game keeps; a larger file is not one of ours.
+  static constexpr size_t kMaxFileBytes = 64 * 1024;
 
   explicit FileNotificationService(std::string profileDir, WallClock now = {});
 
@@ -41,10 +47,14 @@ class FileNotificationService final : public NotificationService {
  private:
   std::vector<Reminder> Load(bool& damaged) const;
   bool Write(const std::vector<Reminder>& reminders) const;
+  // Logs `line` unless it was logged before this run: a full disk would otherwise say the
+  // same at every one of the five reminders.
+  void WarnOnce(const std::string& line) const;
 
   std::string profileDir_;
   std::string path_;
   WallClock now_;
+  mutable std::set<std::string> warned_;
 };
 
 }  // namespace ht

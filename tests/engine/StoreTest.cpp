@@ -602,6 +602,276 @@ TEST_F(StoreTest, CorruptNameGetsACounterWhenTaken) {
   EXPECT_EQ(CorruptFileName(file, when), first + "-2");
 }
 
+// --- Saves written by other hands -----------------------------------------------------
+
+// Our table and numbers, as another tool would write them, in the file's own text encoding.
+void WriteOurSave(const std::string& path, const char* encoding, const char* rows) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  Exec(db, (std::string("PRAGMA encoding='") + encoding + "';").c_str());
+  Exec(db,
+       "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN "
+       "('int', 'string')), value NOT NULL);"
+       "PRAGMA application_id=1213489520; PRAGMA user_version=1;");
+  Exec(db, rows);
+  sqlite3_close(db);
+}
+
+// The rows of a store file, "key=value" in key order, read by SQLite as text.
+std::string RowsOf(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string rows;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs ORDER BY key", -1, &stmt, nullptr) ==
+        SQLITE_OK)
+      while (sqlite3_step(stmt) == SQLITE_ROW)
+        rows += std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) + "=" +
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)) + ";";
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// A save in UTF-16 holds the same words: read as such, and a save writes over the very rows
+// it read (before, no key matched and the first-start defaults replaced the player's rows).
+TEST_F(StoreTest, Utf16SavesReadAndSaveTheSameRows) {
+  for (const char* encoding : {"UTF-16le", "UTF-16be"}) {
+    SCOPED_TRACE(encoding);
+    fs::remove_all(profile);
+    ASSERT_TRUE(MakePrivateDirs(profile, nullptr));
+    WriteOurSave(file, encoding,
+                 "INSERT INTO prefs VALUES ('Kinta', 'int', 120), ('AllLevels', 'string', "
+                 "'3#2#0'), ('Tutorial', 'string', 'Zombi\u00e9 \u2013 ok');");
+    {
+      SqliteStore store(file);
+      EXPECT_TRUE(store.IsPersistent());
+      EXPECT_EQ(store.GetInt("Kinta"), 120);
+      EXPECT_EQ(store.GetString("AllLevels"), "3#2#0");
+      EXPECT_EQ(store.GetString("Tutorial"), "Zombi\u00e9 \u2013 ok");
+      store.SetInt("Kinta", 121);
+      store.Save();
+      EXPECT_TRUE(store.LastSaveOk());
+    }
+    EXPECT_EQ(RowsOf(file), "AllLevels=3#2#0;Kinta=121;Tutorial=Zombi\u00e9 \u2013 ok;");
+    EXPECT_TRUE(CorruptFiles().empty());
+  }
+}
+
+// Only the schema the game creates is taken: anything more changes what a save does (a
+// UNIQUE index deletes other rows at the upsert, a CHECK fails every save) or what a start
+// costs (an expression index). Such a file is moved aside as it was, its rows all there.
+TEST_F(StoreTest, ASchemaOfItsOwnIsMovedAsideWithEveryRow) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"unique index", "CREATE UNIQUE INDEX u ON prefs(value);"},
+      {"expression index", "CREATE INDEX e ON prefs(length(value) * 2);"},
+      {"partial index", "CREATE INDEX p ON prefs(value) WHERE type = 'int';"},
+      {"plain index", "CREATE INDEX i ON prefs(type);"},
+      {"view", "CREATE VIEW v AS SELECT * FROM prefs;"},
+      {"trigger", "CREATE TRIGGER t BEFORE DELETE ON prefs BEGIN SELECT 1; END;"},
+      {"another table", "CREATE TABLE other(x);"},
+      {"statistics", "ANALYZE;"},
+  };
+  // Table texts that are not ours though they keep the name and the columns.
+  const std::vector<std::pair<std::string, std::string>> tables = {
+      {"unique value", "value NOT NULL UNIQUE"},
+      {"check on value", "value NOT NULL CHECK (value < 10)"},
+  };
+  auto run = [&](const std::string& name, const std::function<void()>& craft) {
+    SCOPED_TRACE(name);
+    fs::remove_all(profile);
+    ASSERT_TRUE(MakePrivateDirs(profile, nullptr));
+    craft();
+    const std::string original = ReadBytes(file), rows = RowsOf(file);
+    ASSERT_NE(rows, "");
+    Log::Clear();
+    {
+      SqliteStore store(file);
+      EXPECT_TRUE(store.IsPersistent());
+      EXPECT_FALSE(store.HasKey("Kinta"));
+      store.SetInt("Kinta", 1);
+      store.Save();
+      EXPECT_TRUE(store.LastSaveOk());
+    }
+    const std::vector<std::string> aside = CorruptFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadBytes(aside[0]), original);
+    EXPECT_EQ(RowsOf(aside[0]), rows);
+    EXPECT_TRUE(Log::Contains("more than our plain table")) << Log::Lines().front();
+    EXPECT_EQ(RowsOf(file), "Kinta=1;");
+  };
+  const char* rows =
+      "INSERT INTO prefs VALUES ('Kinta', 'int', 5), ('MusicOn', 'int', 1), ('SoundOn', 'int', "
+      "0), ('AllLevels', 'string', '3#0');";
+  for (const auto& shape : cases)
+    run(shape.first, [&] {
+      WriteOurSave(file, "UTF-8", rows);
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+      Exec(db, shape.second.c_str());
+      sqlite3_close(db);
+    });
+  for (const auto& table : tables)
+    run(table.first, [&] {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+      Exec(db, ("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, " +
+                table.second + "); PRAGMA application_id=1213489520; PRAGMA user_version=1;")
+                   .c_str());
+      Exec(db, "INSERT INTO prefs VALUES ('Kinta', 'int', 5), ('MusicOn', 'int', 1);");
+      sqlite3_close(db);
+    });
+
+  // Our own table spelled with other spaces is still ours.
+  fs::remove_all(profile);
+  ASSERT_TRUE(MakePrivateDirs(profile, nullptr));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  Exec(db,
+       "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL,type TEXT NOT NULL CHECK(type IN "
+       "('int','string')),\n value NOT NULL); PRAGMA application_id=1213489520;"
+       "PRAGMA user_version=1; INSERT INTO prefs VALUES ('Kinta', 'int', 5);");
+  sqlite3_close(db);
+  SqliteStore store(file);
+  EXPECT_EQ(store.GetInt("Kinta"), 5);
+  EXPECT_TRUE(CorruptFiles().empty());
+}
+
+// Leaves `path` with a hot journal: a write transaction killed before it commits.
+void LeaveHotJournal(const std::string& path) {
+  RunKilledChild([&] {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) ::_exit(3);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN IMMEDIATE;"
+                 "PRAGMA user_version=9; INSERT INTO t SELECT randomblob(3000) FROM t;",
+                 nullptr, nullptr, nullptr);
+  });
+}
+
+// A journal beside the save that is not its own is not played into it before the checks:
+// the files moved aside are the ones that were there, byte for byte.
+TEST_F(StoreTest, AForeignHotJournalIsMovedAsideWithTheUntouchedSave) {
+  ASSERT_TRUE(MakePrivateDirs(profile, nullptr));
+  {
+    SqliteStore store(file);
+    store.SetInt("Kinta", 5);
+    store.SetString("AllLevels", "3#3#0");
+    store.Save();
+  }
+  const std::string other = root + "/other.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+  Exec(db,
+       "PRAGMA application_id=7; CREATE TABLE t(x); INSERT INTO t VALUES (randomblob(3000));"
+       "INSERT INTO t SELECT randomblob(3000) FROM t; INSERT INTO t SELECT x FROM t;");
+  sqlite3_close(db);
+  LeaveHotJournal(other);
+  ASSERT_GT(fs::file_size(other + "-journal"), 0u);
+  const std::string save = ReadBytes(file), journal = ReadBytes(other + "-journal");
+  fs::copy_file(other + "-journal", file + "-journal");
+  Log::Clear();
+  {
+    SqliteStore store(file);
+    EXPECT_TRUE(store.IsPersistent());
+  }
+  std::vector<std::string> aside = CorruptFiles();
+  std::erase_if(aside, [](const std::string& name) { return name.ends_with("-journal"); });
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadBytes(aside[0]), save);
+  EXPECT_EQ(ReadBytes(aside[0] + "-journal"), journal);
+  EXPECT_FALSE(fs::exists(file + ".before-recovery"));
+  EXPECT_FALSE(fs::exists(file + ".before-recovery-journal"));
+
+  // Our own journal, left by a kill, is played in as before and leaves no copy behind.
+  {
+    SqliteStore store(file);
+    store.SetInt("Kinta", 6);
+    store.Save();
+  }
+  RunKilledChild([&] {
+    SqliteStore store(file);
+    sqlite3* raw = nullptr;
+    if (sqlite3_open(file.c_str(), &raw) != SQLITE_OK) ::_exit(3);
+    sqlite3_exec(raw, "PRAGMA cache_size=1; BEGIN IMMEDIATE; UPDATE prefs SET value = 99;", nullptr,
+                 nullptr, nullptr);
+    ::raise(SIGKILL);
+  });
+  const size_t before = CorruptFiles().size();
+  SqliteStore store(file);
+  EXPECT_EQ(store.GetInt("Kinta"), 6);
+  EXPECT_EQ(CorruptFiles().size(), before);
+  EXPECT_FALSE(fs::exists(file + ".before-recovery"));
+}
+
+// A folder (or a link, or a pipe) where the journal goes: the save is read as it is and left
+// alone, and the log says why nothing is kept (before, nothing was even loaded).
+TEST_F(StoreTest, AJournalNameTakenByAFolderLoadsTheSaveReadOnly) {
+  {
+    SqliteStore store(file);
+    store.SetInt("Kinta", 55);
+    store.Save();
+  }
+  const std::string original = ReadBytes(file);
+  const std::string target = root + "/elsewhere";
+  WriteBytes(target, "not a journal");
+  const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> blockers = {
+      {"a folder", [](const std::string& p) { fs::create_directory(p); }},
+      {"a symbolic link", [&](const std::string& p) { fs::create_symlink(target, p); }},
+      {"something other than a file",
+       [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+  };
+  for (const auto& [what, block] : blockers) {
+    SCOPED_TRACE(what);
+    block(file + "-journal");
+    Log::Clear();
+    {
+      SqliteStore store(file);
+      EXPECT_TRUE(store.IsReadOnly());
+      EXPECT_FALSE(store.IsPersistent());
+      EXPECT_EQ(store.GetInt("Kinta"), 55);
+      EXPECT_EQ(store.SaveProblem(), "the save file is read-only");
+      store.SetInt("Kinta", 56);
+      store.Save();
+      EXPECT_FALSE(store.LastSaveOk());
+    }
+    EXPECT_TRUE(Log::Contains(what + " named " + file + "-journal is in the way"));
+    EXPECT_TRUE(Log::Contains("progress will not be kept"));
+    EXPECT_EQ(ReadBytes(file), original);
+    EXPECT_EQ(ReadBytes(target), "not a journal");
+    EXPECT_TRUE(CorruptFiles().empty());
+    fs::remove(file + "-journal");
+  }
+}
+
+// A link to a file that is not a save: the link is moved aside, and the file it names keeps
+// its mode (before, it was made owner-only before it was found not to be ours).
+TEST_F(StoreTest, NoModeIsChangedOnAFileThatIsNotOurs) {
+  ASSERT_TRUE(MakePrivateDirs(profile, nullptr));
+  const std::string target = root + "/notes.txt";
+  WriteBytes(target, "the player's notes\n");
+  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+  fs::create_symlink(target, file);
+  {
+    SqliteStore store(file);
+    EXPECT_TRUE(store.IsPersistent());
+  }
+  EXPECT_EQ(Mode(target), 0644);
+  EXPECT_EQ(ReadBytes(target), "the player's notes\n");
+  ASSERT_EQ(CorruptFiles().size(), 1u);
+
+  // A save of ours that others may read is made owner-only once it is known to be ours.
+  fs::remove_all(profile);
+  {
+    SqliteStore store(file);
+    store.Save();
+  }
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  { SqliteStore store(file); }
+  EXPECT_EQ(Mode(file), 0600);
+}
+
 // --- When the disk says no ------------------------------------------------------------
 
 TEST_F(StoreTest, NoUsableFolderFallsBackToMemory) {

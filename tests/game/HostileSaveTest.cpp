@@ -226,6 +226,19 @@ TEST_F(HostileSaveTest, DamagedValuesAreRepairedOnceAndNothingValidIsLost) {
       {"an unlock flag as a blob",
        [](auto& t) { t.Exec("UPDATE prefs SET value=x'00ff' WHERE key='Unlocked_Bomb'"); },
        "Unlocked_Bomb", "<any>", "saved \"Unlocked_Bomb\""},
+      {"an unlock flag of 5",
+       [](auto& t) { t.Exec("UPDATE prefs SET value=5 WHERE key='Unlocked_Bomb'"); },
+       "Unlocked_Bomb", "1", "outside 0..1; repaired to 1", true},
+      {"an unlock flag of -1",
+       [](auto& t) { t.Exec("UPDATE prefs SET value=-1 WHERE key='Unlocked_Laser'"); },
+       "Unlocked_Laser", "0", "outside 0..1; repaired to 0", true},
+      {"a sound switch of 2",
+       [](auto& t) { t.Exec("UPDATE prefs SET value=2 WHERE key='SoundOn'"); }, "SoundOn", "1",
+       "saved switch \"SoundOn\" holds 2; repaired to 1", true},
+      // Counting on would wrap to 1 and offer the rate popup again; the count stays.
+      {"the most launches an int holds",
+       [](auto& t) { t.Exec("UPDATE prefs SET value=2147483647 WHERE key='appStartedNumber'"); },
+       "appStartedNumber", "2147483647", "is at its largest"},
       {"progress as a number",
        [](auto& t) { t.Exec("UPDATE prefs SET value=5 WHERE key='AllLevels'"); }, "AllLevels",
        Quoted(Progress(Entries(kLevels, "0", "-1"))), "saved progress \"AllLevels\" repaired",
@@ -385,6 +398,53 @@ TEST_F(HostileSaveTest, LaterAndReadOnlySavesAreLeftExactlyAsTheyWere) {
   EXPECT_EQ(run.Pref("AllLevels"), Quoted(Progress(Entries(kLevels, "3", "2"))));
   EXPECT_EQ(ReadAll(store), before);
   EXPECT_TRUE(MovedAside().empty());
+}
+
+// A save the game may not open (another user's after a copy as root, or mode 000) is not a
+// damaged save: it stays where it is, byte for byte, the run plays from memory, and the log
+// and the launch screen say why progress is not kept. Before, it was moved aside and a fresh
+// save started in its place.
+TEST_F(HostileSaveTest, ASaveTheGameMayNotOpenStaysWhereItIs) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the game as another user";
+  struct Case {
+    const char* name;
+    bool ownedByPlayer;  // chowned to the player the game runs as, mode 000
+  };
+  for (const Case& c : {Case{"another user's save", false}, Case{"a save of mode 000", true}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Craft("UPDATE prefs SET value=321 WHERE key='Kinta';");
+    // The player's own folder, so the game could move the save aside if it wished.
+    ASSERT_EQ(chown(profile.c_str(), kNobody, kNobody), 0);
+    fs::permissions(dir, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    for (const fs::directory_entry& e : fs::directory_iterator(profile))
+      if (e.path() != store) fs::remove(e.path());
+    if (c.ownedByPlayer) {
+      ASSERT_EQ(chown(store.c_str(), kNobody, kNobody), 0);
+      fs::permissions(store, fs::perms::none);
+    }
+    const std::string before = ReadAll(store);
+    for (int start = 0; start < 2; ++start) {
+      const GameRun run =
+          Run({"Kinta"}, Limits{true, RLIM_INFINITY}, {"--query", "Canvas/SaveNotice"});
+      ASSERT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
+      EXPECT_EQ(run.LinesWith("the game may not open it: Permission denied"), 1) << run.err;
+      EXPECT_EQ(run.LinesWith("nothing will be saved this run"), 1) << run.err;
+      EXPECT_NE(run.out.find("\"text\": \"Progress cannot be saved this time: the game may not "
+                             "open its save file.\""),
+                std::string::npos)
+          << run.out.substr(0, 3000);
+      EXPECT_EQ(ReadAll(store), before);
+      EXPECT_TRUE(MovedAside().empty());
+    }
+  }
+  // A save that can be used shows nothing.
+  TearDown();
+  SetUp();
+  Craft("");
+  const GameRun plain = Run({}, {}, {"--query", "Canvas/SaveNotice"});
+  EXPECT_NE(plain.out.find("\"activeSelf\": false"), std::string::npos) << plain.out;
 }
 
 // No room to write: every save fails, the game goes on and says so once, and the save on

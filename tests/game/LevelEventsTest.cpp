@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -153,6 +155,39 @@ TEST(EventFile, AnUnwritableFolderLosesTheEventWithALogLine) {
   events.LogEvent("Level Achieved", {{"Level", 1}});
   EXPECT_TRUE(Log::Contains("cannot write"));
   EXPECT_FALSE(fs::exists(missing));
+}
+
+// A pipe or a link named events.log is never written through, and says so once a run.
+TEST(EventFile, APipeOrALinkAtItsNameIsNotWrittenThrough) {
+  Profile profile;
+  const fs::path path = profile.dir / "events.log";
+  const fs::path other = profile.dir / "notes.txt";
+  Log::SetEcho(false);
+
+  // Held open for reading, so a plain open for writing would not block but write into it.
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  {
+    FileEventService events(profile.dir.string(), FixedClock());
+    Log::Clear();
+    events.LogEvent("Level Achieved", {{"Level", 1}});
+    events.LogEvent("Level Achieved", {{"Level", 2}});
+    EXPECT_TRUE(Log::Contains("not a regular file"));
+    EXPECT_EQ(Log::Lines().size(), 1u);
+  }
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "an event went into the pipe";
+  ::close(reader);
+  fs::remove(path);
+
+  std::ofstream(other) << "mine\n";
+  fs::create_symlink(other, path);
+  FileEventService events(profile.dir.string(), FixedClock());
+  Log::Clear();
+  events.LogEvent("Level Achieved", {{"Level", 1}});
+  EXPECT_TRUE(Log::Contains("symbolic link, not followed"));
+  EXPECT_EQ(profile.Lines("notes.txt"), std::vector<std::string>{"mine"});
 }
 
 }  // namespace

@@ -1,9 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -191,6 +200,99 @@ TEST_F(FileReminders, UnusableDelayIsNotScheduled) {
   service.Schedule("9223372036854775807", "x", 4);  // would overflow the due time
   ASSERT_EQ(service.Pending().size(), 1u);
   EXPECT_EQ(service.Pending()[0].dueEpochSeconds, now + 1);
+}
+
+// Runs `body` in a child process; true when it ends by itself within `seconds`. A call that
+// blocks for ever (opening a pipe) fails the test instead of hanging it.
+bool FinishesWithin(int seconds, const std::function<void()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    body();
+    ::_exit(0);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What lies at the file's names is never followed, waited on or written through: a pipe,
+// a link to another file, a link in place of the temporary file.
+TEST_F(FileReminders, NamesTakenByLinksAndPipesAreNeverFollowed) {
+  fs::create_directories(profile);
+  const std::string path = FileNotificationService::FilePath(profile);
+  const std::string other = (dir / "other.txt").string();
+  const std::string valid = "hordetap-reminders 1\n11223310\t86400\tfrom the link\n";
+  auto writeOther = [&] { std::ofstream(other, std::ios::binary) << valid; };
+
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_TRUE(FinishesWithin(10, [&] {
+    FileNotificationService service = Service();
+    if (!service.Pending().empty()) ::_exit(2);
+    service.Schedule("10", "fresh", 1);  // replaces the name, reads nothing from the pipe
+    if (service.Pending().size() != 1) ::_exit(3);
+  })) << "a pipe named reminders.txt held the start";
+  fs::remove(path);
+
+  writeOther();
+  fs::create_symlink(other, path);
+  {
+    Log::Clear();
+    FileNotificationService service = Service();
+    EXPECT_TRUE(service.Pending().empty()) << "read through a link";
+    EXPECT_TRUE(Log::Contains("symbolic link, not followed"));
+    service.Schedule("10", "fresh", 1);
+    EXPECT_FALSE(fs::is_symlink(path));
+  }
+  fs::remove(path);
+
+  writeOther();
+  fs::create_symlink(other, path + ".tmp");
+  {
+    FileNotificationService service = Service();
+    service.Schedule("10", "fresh", 1);
+    ASSERT_EQ(service.Pending().size(), 1u);
+    EXPECT_EQ(service.Pending()[0].text, "fresh");
+  }
+  std::ifstream in(other, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), valid)
+      << "written through the link";
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+// A huge file (two million lines, far more than six reminders) is refused after the bound,
+// not read through: each call would otherwise read and sort all of it.
+TEST_F(FileReminders, AHugeFileIsDroppedAfterTheBound) {
+  std::string text = "hordetap-reminders 1\n";
+  for (int i = 0; text.size() <= 4 * FileNotificationService::kMaxFileBytes; ++i)
+    text += std::to_string(i) + "\t1800000000\tCome quick!\n";
+  WriteFile(text);
+  FileNotificationService service = Service();
+  EXPECT_TRUE(service.Pending().empty());
+  EXPECT_TRUE(Log::Contains("is larger than"));
+  service.Cancel(11223310);
+  EXPECT_FALSE(fs::exists(service.path())) << "cleared so it is reported once";
+}
+
+// A folder that cannot be made (or a full disk) is said once a run, not at each of the five
+// reminders of every pause.
+TEST_F(FileReminders, OneWarningPerCausePerRun) {
+  fs::create_directories(dir);
+  std::ofstream((dir / "profile").string()) << "a file where the folder goes";
+  FileNotificationService service = Service();
+  for (int round = 0; round < 2; ++round)
+    for (int id = 11223310; id <= 11223314; ++id) service.Schedule("86400", "x", id);
+  int lines = 0;
+  for (const std::string& line : Log::Lines())
+    if (line.find("reminders not saved") != std::string::npos) ++lines;
+  EXPECT_EQ(lines, 1);
 }
 
 TEST_F(FileReminders, QuittingSchedulesAndTheNextLaunchCancels) {

@@ -32,7 +32,15 @@ void Splash::Start() {
   const std::optional<int> stored = prefs.FindInt(key);
   if (prefs.HasKey(key) && !stored)
     Log::Warn("saved \"" + key + "\" is not a whole number; counting launches from 1 again");
-  appStartedNumber = stored && *stored >= 0 && *stored < INT_MAX ? *stored + 1 : 1;
+  if (stored && *stored < 0)
+    Log::Warn("saved \"" + key + "\" holds " + std::to_string(*stored) +
+              ", below 0; counting launches from 1 again");
+  // At the top of an int the count stays there: starting again from 1 would offer the rate
+  // popup again to a player who has seen the game two billion times.
+  if (stored && *stored == INT_MAX)
+    Log::Warn("saved \"" + key + "\" is at its largest (" + std::to_string(INT_MAX) +
+              "); it stays there");
+  appStartedNumber = !stored || *stored < 0 ? 1 : *stored == INT_MAX ? INT_MAX : *stored + 1;
   prefs.SetInt(key, appStartedNumber);
   prefs.Save();
   if (GameObject* bar = Runtime::Current().Find(kProgressBarName))
