@@ -285,6 +285,12 @@ bool WindowApp::RunFrame() {
     return false;
   }
   runtime_->Frame();
+#ifdef __EMSCRIPTEN__
+  if (runtime_->quitRequested()) {
+    LeavePage(*runtime_);  // a page never stops drawing while it is shown
+    return true;
+  }
+#endif
   if (runtime_->quitRequested() || RunLengthReached()) {
     runtime_->SendAppQuit();  // the game (or the run length) ended it, not the window
     return false;

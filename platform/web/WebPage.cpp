@@ -14,6 +14,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/scene/JsonWriter.h"
 #include "engine/store/PreferenceStore.h"
+#include "engine/store/TextStore.h"
 #include "game/state/GlobalVariables.h"
 #include "game/state/SaveCode.h"
 
@@ -285,6 +286,12 @@ EMSCRIPTEN_KEEPALIVE int ht_web_use_code(const char* text) {
   if (!checked.ok) return 0;
   for (const std::string& repair : checked.repairs) ht::Log::Warn("save code repaired: " + repair);
   ht::SaveCode::Apply(checked.progress, runtime->prefs());
+  // The page loads again only over a save that holds the code.
+  const auto* store = dynamic_cast<const ht::TextStore*>(&runtime->prefs());
+  if (store && (!store->LastSaveOk() || !store->IsPersistent())) {
+    ht::Log::Error("the save code's progress could not be saved");
+    return 0;
+  }
   ht::Log::Info("the progress was replaced by a save code");
   return 1;
 }

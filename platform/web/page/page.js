@@ -414,7 +414,7 @@
       Module.UTF8ToString(Module._ht_web_scene()) === kMenuScene;
     updateButton.hidden = !(inMenu && updateReady);
     remindButton.hidden = !(inMenu && "Notification" in window && Notification.permission === "default");
-    menuBar.hidden = updateButton.hidden && remindButton.hidden;
+    menuBar.hidden = !inMenu;
     setTimeout(LookAtScene, kSceneLookMs);
   }
 
@@ -425,6 +425,75 @@
     if (Module._ht_web_save_now) Module._ht_web_save_now();
     navigator.serviceWorker.addEventListener("controllerchange", () => window.location.reload());
     waiting.postMessage({ activate: true });
+  });
+
+  // ---- The save code ---------------------------------------------------------------------
+
+  // The progress as a short text to carry to another device or browser (the game makes and
+  // checks it). A pasted code replaces the progress only once the player agreed; the page
+  // then loads again, and starts from it.
+  const codes = document.getElementById("codes");
+  const myCode = document.getElementById("mycode");
+  const pasteCode = document.getElementById("pastecode");
+  const codeStatus = document.getElementById("codestatus");
+  const confirmBox = document.getElementById("confirm");
+  const confirmText = document.getElementById("confirmtext");
+  // Keys typed here are the field's, not the game's (SDL listens on the window).
+  for (const type of ["keydown", "keyup", "keypress"]) codes.addEventListener(type, (e) => e.stopPropagation());
+
+  function WithText(text, call) {
+    const size = Module.lengthBytesUTF8(text) + 1;
+    const buffer = Module._malloc(size);
+    Module.stringToUTF8(text, buffer, size);
+    try {
+      return call(buffer);
+    } finally {
+      Module._free(buffer);
+    }
+  }
+  function CheckCode(text) {
+    return JSON.parse(WithText(text, (b) => Module.UTF8ToString(Module._ht_web_check_code(b))));
+  }
+  document.getElementById("codebutton").addEventListener("click", () => {
+    if (!started || save.lost) return;
+    myCode.value = Module.UTF8ToString(Module._ht_web_save_code());
+    pasteCode.value = "";
+    codeStatus.textContent = "";
+    confirmBox.hidden = true;
+    codes.hidden = false;
+  });
+  document.getElementById("closecodes").addEventListener("click", () => (codes.hidden = true));
+  document.getElementById("copycode").addEventListener("click", () => {
+    myCode.select();
+    const Done = () => (codeStatus.textContent = "Copied.");
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(myCode.value).then(Done, () => (codeStatus.textContent = "Select the code and copy it."));
+    } else {
+      codeStatus.textContent = document.execCommand && document.execCommand("copy") ? "Copied." : "Select the code and copy it.";
+    }
+  });
+  document.getElementById("usecode").addEventListener("click", () => {
+    const checked = CheckCode(pasteCode.value);
+    if (!checked.ok) {
+      confirmBox.hidden = true;
+      codeStatus.textContent = checked.error;
+      return;
+    }
+    const Stars = (s) => `${s.stars} ${s.stars === 1 ? "star" : "stars"}, ${s.coins} ${s.coins === 1 ? "coin" : "coins"}`;
+    codeStatus.textContent = "";
+    confirmText.textContent = `Replace your progress (${Stars(checked.now)}) with the code's (${Stars(checked.code)})?`;
+    confirmBox.hidden = false;
+  });
+  document.getElementById("keep").addEventListener("click", () => (confirmBox.hidden = true));
+  document.getElementById("replace").addEventListener("click", () => {
+    if (!save.owner || !WithText(pasteCode.value, (b) => Module._ht_web_use_code(b))) {
+      codeStatus.textContent = "The code could not be saved here.";
+      return;
+    }
+    // Nothing the running game still holds may write over it before the page loads again.
+    save.owner = false;
+    if (Module.pauseMainLoop) Module.pauseMainLoop();
+    window.location.reload();
   });
 
   remindButton.addEventListener("click", () => {
@@ -530,5 +599,17 @@
   document.addEventListener("gesturestart", (e) => e.preventDefault());
   document.addEventListener("dblclick", (e) => e.preventDefault());
 
-  window.hordetapPage = { times, save, get firstFrameShown() { return firstFrameShown; } };
+  // For the browser test: where the page stands.
+  window.hordetapPage = {
+    times,
+    get started() {
+      return started;
+    },
+    get firstFrameShown() {
+      return firstFrameShown;
+    },
+    get owner() {
+      return save.owner;
+    },
+  };
 })();
