@@ -25,7 +25,28 @@ namespace {
 EM_JS(void, ht_page_leave, (), {
   if (Module.hordetapLeave) Module.hordetapLeave();
 });
+
+EM_JS(void, ht_page_vibrate, (int ms), {
+  if (navigator.vibrate) navigator.vibrate(ms);
+});
 // clang-format on
+
+// A phone buzzes with these sounds: short when a life is lost, longer when a child is
+// touched. They play only with the sound switch on, and so does the buzz.
+struct Buzz {
+  const char* clip;
+  int ms;
+};
+constexpr Buzz kBuzzes[] = {{"loseLife", 60}, {"childKilled", 250}};
+
+int BuzzOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string file = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string stem = file.substr(0, file.find('.'));
+  for (const Buzz& b : kBuzzes)
+    if (stem == b.clip) return b.ms;
+  return 0;
+}
 
 // A one-shot whose clip is decoded later than this after it was asked for is not played.
 constexpr double kLateOneShotSeconds = 0.25;
@@ -60,6 +81,7 @@ class DeferredMixer final : public Mixer {
 
   Voice Play(Clip clip, float volume, bool loop) override {
     if (!Known(clip)) return kNoVoice;
+    if (clips_[clip].buzzMs > 0) ht_page_vibrate(clips_[clip].buzzMs);
     if (voices_.size() >= kVoicesBeforeSweep) Sweep();
     VoiceState v{clip, kNoVoice, volume, loop, false, Seconds()};
     if (clips_[clip].ready) v.device = device_.Play(clips_[clip].device, volume, loop);
@@ -135,6 +157,7 @@ class DeferredMixer final : public Mixer {
     Clip device = kNoClip;
     bool ready = false;
     bool failed = false;
+    int buzzMs = 0;
   };
   struct VoiceState {
     Clip clip;
@@ -147,6 +170,7 @@ class DeferredMixer final : public Mixer {
 
   Clip Add(ClipState c) {
     c.ready = c.device != kNoClip;
+    c.buzzMs = BuzzOf(c.path);
     clips_.push_back(std::move(c));
     return static_cast<Clip>(clips_.size() - 1);
   }

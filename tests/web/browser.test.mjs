@@ -418,6 +418,8 @@ test("the web build plays in a phone's browser", { skip: !kUrl || !kChromium }, 
     await page.goto(kOrigin + "game/manifest.webmanifest");
     await page.evaluate(() => {
       localStorage.setItem("hordetap.prefs", "not a save of ours");
+      // (The game's reminders would free room as it starts.)
+      localStorage.removeItem("hordetap.reminders");
       let size = 1 << 24;
       let n = 0;
       while (size >= 16) {
@@ -430,10 +432,11 @@ test("the web build plays in a phone's browser", { skip: !kUrl || !kChromium }, 
       }
     });
     await Visit(page);
-    await ToMenu(page);
+    // Told as the game starts, over the splash.
     await page.waitForSelector("#toast:not([hidden])", { timeout: kStepMs });
     assert.equal(await page.textContent("#toast"), "Progress can't be saved: storage is full");
     await page.screenshot({ path: path.join(kShots, "storage-full.png") });
+    await ToMenu(page);
     assert.equal(await StoredSave(page), "not a save of ours", "nothing written over it");
     // Room again: the next save keeps the copy, then writes the save.
     await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("filler")).forEach((k) => localStorage.removeItem(k)));
@@ -560,7 +563,10 @@ test("the web build plays in a phone's browser", { skip: !kUrl || !kChromium }, 
       await there.fill("#pastecode", code.slice(0, 10) + "\n" + code.slice(10).toLowerCase());
       await there.tap("#usecode");
       await there.waitForSelector("#confirm:not([hidden])");
-      assert.match(await there.textContent("#confirmtext"), /^Replace your progress \(0 stars, 0 coins\) with the code's \(3 stars/);
+      const stars = mine.prefs.AllLevels.split("#").reduce((sum, e) => sum + (/^[123]$/.test(e) ? Number(e) : 0), 0);
+      assert.ok(stars >= 3, mine.prefs.AllLevels);
+      assert.equal(await there.textContent("#confirmtext"),
+        `Replace your progress (0 stars, 0 coins) with the code's (${stars} stars, ${mine.prefs.Kinta} coins)?`);
       await there.screenshot({ path: path.join(kShots, "save-code-question.png") });
       await there.tap("#replace");
       await there.waitForFunction(() => window.hordetapPage?.started, null, { timeout: kStepMs });
@@ -625,10 +631,16 @@ test("the web build plays in a phone's browser", { skip: !kUrl || !kChromium }, 
 
   await t.test("the frame rate in the busiest level at 3x pixels, and at 4x CPU slowdown", async () => {
     await Visit(page, kUrl + "?level=3-20");
+    // A phone's buzz, counted.
+    await page.evaluate(() => {
+      window.buzzes = [];
+      navigator.vibrate = (ms) => (window.buzzes.push(ms), true);
+    });
     await WaitForReport(page, "level 3-20", (r) => r.scene === "GameScene" && r.game?.screen === "powerups");
     await TapObject(page, finger, kPaths.powerUpsPlay);
     await WaitForReport(page, "zombies on the field", (r) => r.game?.screen === "play" && (r.game?.zombies || []).length >= 3);
     const canvas = await page.evaluate(() => [window.Module.canvas.width, window.Module.canvas.height]);
+    const startLives = (await Report(page)).game.lives;
     figures.fps = Math.round(await FrameRate(page));
     await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
     try {
@@ -637,6 +649,11 @@ test("the web build plays in a phone's browser", { skip: !kUrl || !kChromium }, 
       await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
     }
     const zombies = (await Report(page)).game.zombies.length;
+    // Nobody taps: a zombie crosses the line, and the life lost buzzes briefly.
+    const end = await WaitForReport(page, "a life lost", (r) => r.game?.lives < startLives);
+    const buzzes = await page.evaluate(() => window.buzzes);
+    console.log(`lives ${end.game.lives}, buzzes ${JSON.stringify(buzzes)}`);
+    assert.ok(buzzes.includes(60), "a lost life buzzes");
     console.log(`level 3-20 with ${zombies} zombies on a ${canvas[0]}x${canvas[1]} canvas: ` +
       `${figures.fps} frames a second, ${figures.fpsSlow} at 4x CPU slowdown`);
     assert.ok(canvas[0] <= 1080, `canvas ${canvas[0]} wide`);

@@ -88,14 +88,17 @@
 
   // The response, with a copy put aside for the service worker, which takes it instead of
   // fetching the file a second time (it checks the copy against the build's file list).
+  const keeping = [];
   function FetchAndKeep(url) {
     return fetch(url).then((response) => {
       if (response.ok && window.caches && !navigator.serviceWorker?.controller) {
         const copy = response.clone();
-        caches
-          .open(kFetchedCache)
-          .then((cache) => cache.put(url, copy))
-          .catch(() => {});
+        keeping.push(
+          caches
+            .open(kFetchedCache)
+            .then((cache) => cache.put(url, copy))
+            .catch(() => {})
+        );
       }
       return response;
     });
@@ -575,7 +578,9 @@
   // is offered in the menu, never in the middle of a level.
   function StartOffline() {
     if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
-    dataArrived
+    // Once the copies the page keeps are all in, so none is fetched again.
+    Promise.all([dataArrived, wasmModule])
+      .then(() => Promise.all(keeping))
       .then(() => navigator.serviceWorker.register("sw.js"))
       .then((reg) => {
         registration = reg;
