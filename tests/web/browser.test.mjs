@@ -440,9 +440,10 @@ test("the web build plays in a phone's browser", { skip: !kUrl || !kChromium }, 
     assert.equal(await StoredSave(page), "not a save of ours", "nothing written over it");
     // Room again: the next save keeps the copy, then writes the save.
     await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("filler")).forEach((k) => localStorage.removeItem(k)));
+    const music = (await Report(page, ["MusicOn"])).prefs.MusicOn;
     await TapObject(page, finger, kPaths.music);
-    await WaitForReport(page, "music on", (r) => r.prefs.MusicOn === 1, ["MusicOn"]);
-    assert.equal(StoredValue(await StoredSave(page), "MusicOn"), "1");
+    await WaitForReport(page, "music switched", (r) => r.prefs.MusicOn === 1 - music, ["MusicOn"]);
+    assert.equal(StoredValue(await StoredSave(page), "MusicOn"), String(1 - music));
     assert.equal(await page.evaluate(() => localStorage.getItem("hordetap.prefs.unreadable")), "not a save of ours");
 
     // A damaged save of 3 MiB is not copied (no save of ours is that long), and the visit
