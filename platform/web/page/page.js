@@ -212,6 +212,8 @@
           return null;
         })
         .catch((e) => {
+          // Only a lock this page never held: without one it writes as a lone tab would.
+          if (save.release || save.lost) return;
           console.warn("the save's lock is not available here: " + e);
           save.owner = true;
           resolve();
