@@ -96,6 +96,8 @@ class Runtime {
   void SendAppPause(bool paused);
   void SendAppQuit();
   void Quit() { quitRequested_ = true; }
+  // A page cannot quit: it takes the request back once the browser was asked to leave.
+  void CancelQuit() { quitRequested_ = false; }
   bool quitRequested() const { return quitRequested_; }
 
   Clock& clock() { return clock_; }

@@ -165,11 +165,19 @@ void TextStore::Load() {
       memoryOnly_ = true;
       return;
     case Decoded::Status::NotOurs:
+      if (read.text->size() > kMaxTextBytes) {
+        // Longer than any save this game writes: a copy would only fill the storage.
+        Log::Error("the save cannot be read and is too large (" +
+                   std::to_string(read.text->size()) +
+                   " bytes) to keep a copy of; a fresh one was started");
+        unsaved_ = true;
+        return;
+      }
       if (!slot_->Keep(kNotOursSuffix, *read.text)) {
         Log::Error(
-            "the save cannot be read, nor a copy of it kept; it is left as it is and "
-            "progress is kept for this visit only");
-        memoryOnly_ = true;
+            "the save cannot be read, nor a copy of it kept yet; it is left as it is until "
+            "a copy fits, and a fresh one started");
+        pendingKeep_ = {kNotOursSuffix, std::move(*read.text)};
         return;
       }
       Log::Error(std::string("the save cannot be read; it was kept aside (") + kNotOursSuffix +
@@ -181,10 +189,8 @@ void TextStore::Load() {
   if (decoded.badLines > 0) {
     const std::string note = std::to_string(decoded.badLines) + " damaged line(s) in the save";
     if (!slot_->Keep(kDamagedSuffix, *read.text)) {
-      Log::Error(note +
-                 " and no room for a copy of it; it is left as it is and progress is "
-                 "kept for this visit only");
-      memoryOnly_ = true;
+      Log::Error(note + " and no room for a copy of it yet; it is left as it is until a copy fits");
+      pendingKeep_ = {kDamagedSuffix, std::move(*read.text)};
     } else {
       Log::Error(note + " were skipped; the whole save was kept aside (" + kDamagedSuffix + ")");
     }
@@ -218,8 +224,13 @@ void TextStore::DeleteAll() {
 
 void TextStore::Save() {
   if (memoryOnly_ || !unsaved_) return;
+  // The text the slot holds is written over only once its copy is kept.
+  if (pendingKeep_ && slot_->Keep(pendingKeep_->first, pendingKeep_->second)) {
+    Log::Info("the old save was kept aside (" + pendingKeep_->first + ")");
+    pendingKeep_.reset();
+  }
   const std::string text = Encode(values_);
-  const bool ok = text.size() <= kMaxTextBytes && slot_->Write(text);
+  const bool ok = !pendingKeep_ && text.size() <= kMaxTextBytes && slot_->Write(text);
   if (!ok && lastSaveOk_)
     Log::Error("the browser's storage refused the save (" + std::to_string(text.size()) +
                " bytes); it is tried again at the next save");

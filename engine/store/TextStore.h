@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/store/PreferenceStore.h"
 
@@ -41,7 +42,9 @@ class TextStore final : public PreferenceStore {
   // Reads the slot. Never fails: text that is not a save of ours is kept aside and a fresh
   // store started; damaged lines are skipped (the whole text kept aside first); a save from
   // a later version, or a storage that cannot be used, leaves the values in memory for
-  // this run and the slot untouched.
+  // this run and the slot untouched. A copy that does not fit yet (full storage) is tried
+  // again at each Save, which writes over the slot only once the copy is kept; a text
+  // longer than any save is not copied.
   explicit TextStore(std::unique_ptr<TextSlot> slot);
 
   const StoredValue* Find(const std::string& key) const override;
@@ -71,6 +74,8 @@ class TextStore final : public PreferenceStore {
 
   std::unique_ptr<TextSlot> slot_;
   Values values_;
+  // A copy of the slot's old text still to keep aside: (suffix, text).
+  std::optional<std::pair<std::string, std::string>> pendingKeep_;
   bool memoryOnly_ = false;
   bool lastSaveOk_ = true;
   bool unsaved_ = false;

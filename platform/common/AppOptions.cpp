@@ -92,8 +92,9 @@ class ArgReader {
 
 // Options that take one value: a second one would silently win over the first.
 constexpr std::string_view kSingleValued[] = {
-    "--scene", "--level",   "--seconds", "--frames",       "--seed",     "--script", "--report",
-    "--scale", "--profile", "--assets",  "--check-levels", "--autoplay", "--soak",   "--clock"};
+    "--scene",        "--level",    "--seconds", "--frames",  "--seed",
+    "--script",       "--report",   "--scale",   "--profile", "--assets",
+    "--check-levels", "--autoplay", "--soak",    "--clock",   "--use-save-code"};
 
 // What only a headless run writes: the window has no report to put it in.
 constexpr std::string_view kHeadlessOnly[] = {"--report",   "--query",     "--pref", "--autoplay",
@@ -203,6 +204,11 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
         return fail("--clock wants a date like \"" + std::string(kHeadlessClockStart) +
                     "\" or \"real\", not " + QuotedText(v));
       o.clock = v;
+    } else if (n == "--save-code") {
+      if (!flag(o.printSaveCode)) return false;
+    } else if (n == "--use-save-code") {
+      if (!args.Value(o.useSaveCode, error, "a save CODE")) return false;
+      if (o.useSaveCode.empty()) return fail("--use-save-code needs a code");
     } else if (n == "--check-levels") {
       o.checkLevels = true;
       args.OptionalValue(o.checkLevelsFile);
@@ -275,6 +281,9 @@ Starts Horde Tap in a window on the splash screen.
   --profile DIR        keep the save in DIR (default ~/.local/share/hordetap)
   --assets DIR         read the game's data from DIR
   --check-levels [FILE]  check a level file (default: the game's) and list its problems
+  --save-code          print the save's code, to carry the progress to another device
+  --use-save-code CODE replace the saved progress with a code's, once you agree
+                       (with the game closed)
   --help               show this text
   --version            show the version
 

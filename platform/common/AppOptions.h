@@ -39,6 +39,9 @@ struct AppOptions {
   bool checkLevels = false;
   std::string checkLevelsFile;  // = "" (the game's own level file)
 
+  bool printSaveCode = false;  // --save-code: print the save's code and end
+  std::string useSaveCode;     // --use-save-code CODE: replace the progress, once asked
+
   bool windowed = false;
   bool fullscreen = false;
   double scale = 1.0;  // window size factor

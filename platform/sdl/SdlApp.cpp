@@ -5,6 +5,8 @@
 #include <SDL_ttf.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include "platform/web/WebPage.h"
 #endif
 
 #include <algorithm>
@@ -283,6 +285,12 @@ bool WindowApp::RunFrame() {
     return false;
   }
   runtime_->Frame();
+#ifdef __EMSCRIPTEN__
+  if (runtime_->quitRequested()) {
+    LeavePage(*runtime_);  // a page never stops drawing while it is shown
+    return true;
+  }
+#endif
   if (runtime_->quitRequested() || RunLengthReached()) {
     runtime_->SendAppQuit();  // the game (or the run length) ended it, not the window
     return false;
@@ -304,7 +312,13 @@ bool WindowApp::Draw(bool force) {
 
 bool WindowApp::Tick() {
   PumpSdlEvents(*runtime_);
-  if (runtime_->quitRequested()) return false;  // the window was closed; quit was sent
+  if (runtime_->quitRequested()) {
+#ifdef __EMSCRIPTEN__
+    LeavePage(*runtime_);  // a page never stops drawing while it is shown
+#else
+    return false;  // the window was closed; quit was sent
+#endif
+  }
   if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {
 #ifndef __EMSCRIPTEN__  // a page cannot wait; the browser calls it less often instead
     SDL_WaitEventTimeout(nullptr, kHiddenWaitMs);
@@ -407,7 +421,11 @@ int WindowApp::Run() {
   RefreshScreenSize();
   // Screenshot runs are tools: silent, whatever the sound settings.
   audio_ = std::make_unique<SdlAudio>(options_.mute || offscreen);
+#ifdef __EMSCRIPTEN__
+  runtime_->SetService<Mixer>(&PageMixer(*audio_));
+#else
   runtime_->SetService<Mixer>(audio_.get());
+#endif
   runtime_->SetService<UrlOpener>(&url_);
   if (!options_.script.empty()) {
     std::optional<InputScript> script = InputScript::Load(options_.script);

@@ -27,11 +27,17 @@ EM_JS(char*, ht_storage_read, (const char* name, int* unusable), {
   }
 });
 
+// 1: written; 0: refused (full, switched off); 2: not written, another tab holds the save.
+// The page hears of each outcome, to tell the player once when the storage is full.
 EM_JS(int, ht_storage_write, (const char* name, const char* text), {
+  var page = Module.hordetapSave;
+  if (page && !page.mayWrite()) return 2;
   try {
     window.localStorage.setItem(UTF8ToString(name), UTF8ToString(text));
+    if (page) page.written();
     return 1;
   } catch (e) {
+    if (page) page.refused(String(e && e.name));
     return 0;
   }
 });
@@ -64,15 +70,23 @@ class LocalStorageSlot final : public TextSlot {
     }
     return result;
   }
-  bool Write(const std::string& text) override {
-    return ht_storage_write(name_.c_str(), text.c_str()) != 0;
-  }
+  bool Write(const std::string& text) override { return Put(name_, text); }
   bool Keep(const std::string& suffix, const std::string& text) override {
-    return ht_storage_write((name_ + suffix).c_str(), text.c_str()) != 0;
+    return Put(name_ + suffix, text);
   }
 
  private:
+  bool Put(const std::string& name, const std::string& text) {
+    const int result = ht_storage_write(name.c_str(), text.c_str());
+    if (result == 2 && !toldNotOwner_) {
+      toldNotOwner_ = true;
+      Log::Warn("another tab plays now and holds the save; this tab no longer writes it");
+    }
+    return result == 1;
+  }
+
   std::string name_;
+  bool toldNotOwner_ = false;
 };
 
 // The longest delay kept: a reminder further away than a year is not one.

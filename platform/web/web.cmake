@@ -63,9 +63,8 @@ foreach(lib SDL2_mixer SDL2_ttf freetype SDL2_image SDL2)
 endforeach()
 target_link_libraries(hordetap PRIVATE ht_platform)
 
-# What goes into the page's file tree: the data the game reads at run time, not the art's
-# sources nor the notes beside it. tools/web/stage-assets fills this folder.
-set(HT_WEB_STAGED_ASSETS "${CMAKE_BINARY_DIR}/assets" CACHE PATH "The data packed for the page")
+# The data the game reads at run time is packed by tools/web/build (not here, so it follows
+# every asset) and loaded by the page at /assets.
 
 set(HT_WEB_LIBRARY_FUNCS "${CMAKE_BINARY_DIR}/library-funcs.json")
 file(WRITE "${HT_WEB_LIBRARY_FUNCS}" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
@@ -76,14 +75,15 @@ target_link_options(hordetap PRIVATE
   -sTOTAL_STACK=1048576
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
-  # The page starts the game itself, once the player has tapped (which unlocks audio).
+  # The page starts the game itself, once the data is in and this tab holds the save.
   -sINVOKE_RUN=0
-  "-sEXPORTED_FUNCTIONS=['_main','_ht_web_report','_ht_web_screen_of','_ht_web_free','_malloc','_free','_emscripten_set_main_loop_timing']"
-  "-sEXPORTED_RUNTIME_METHODS=['callMain','UTF8ToString','stringToUTF8','lengthBytesUTF8','FS']"
+  "-sEXPORTED_FUNCTIONS=['_main','_ht_web_report','_ht_web_screen_of','_ht_web_free','_ht_web_audio_step','_ht_web_save_now','_ht_web_scene','_ht_web_save_code','_ht_web_check_code','_ht_web_use_code','_malloc','_free','_emscripten_set_main_loop_timing']"
+  # The data's loader (tools/web/build packs it apart from the code) needs the FS_ and
+  # run-dependency methods.
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','UTF8ToString','stringToUTF8','lengthBytesUTF8','FS','FS_createPath','FS_createDataFile','FS_createPreloadedFile','addRunDependency','removeRunDependency']"
   # SDL's audio needs these library functions in the build, and this emscripten does not
   # pull them in by itself. From a file: their "$" would not survive the shell.
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${HT_WEB_LIBRARY_FUNCS}"
-  --preload-file "${HT_WEB_STAGED_ASSETS}@${HT_WEB_ASSET_ROOT}")
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${HT_WEB_LIBRARY_FUNCS}")
 if(CMAKE_BUILD_TYPE STREQUAL "Release" OR CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
   target_link_options(hordetap PRIVATE -Oz)
 endif()

@@ -111,10 +111,9 @@ TEST_F(TextStoreTest, WhatIsSavedIsThereAfterAReload) {
 }
 
 TEST_F(TextStoreTest, AnUnreadableSaveIsKeptAsideAndAFreshOneStarted) {
-  const std::string tooLong = "hordetap-prefs 1\n" + std::string(TextStore::kMaxTextBytes, 'x');
   for (const std::string& unreadable :
        {std::string("{\"AllLevels\":\"3#0\"}"), std::string(), std::string("hordetap-prefs"),
-        std::string("hordetap-prefs one\n"), std::string("hordetap-prefs 0\n"), tooLong}) {
+        std::string("hordetap-prefs one\n"), std::string("hordetap-prefs 0\n")}) {
     SCOPED_TRACE(unreadable.substr(0, 40));
     storage = {};
     storage.items[kName] = unreadable;
@@ -157,8 +156,6 @@ TEST_F(TextStoreTest, ASaveThatCannotBeSafelyReplacedIsNeverOverwritten) {
   const Case cases[] = {
       {"a later version's save", "hordetap-prefs 2\ni\tKinta\t9\n", true, false},
       {"storage switched off", "hordetap-prefs 1\ni\tKinta\t9\n", false, false},
-      {"no room to keep an unreadable save", "not ours", true, true},
-      {"no room to keep a damaged save", "hordetap-prefs 1\nbroken\n", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,6 +173,44 @@ TEST_F(TextStoreTest, ASaveThatCannotBeSafelyReplacedIsNeverOverwritten) {
     EXPECT_EQ(storage.items[kName], c.text);
     EXPECT_EQ(storage.writes, 0);
   }
+}
+
+TEST_F(TextStoreTest, ACopyThatDoesNotFitYetIsKeptBeforeTheSaveIsWrittenOverIt) {
+  for (const std::string old : {"not ours", "hordetap-prefs 1\ni\tKinta\t9\nbroken\n"}) {
+    SCOPED_TRACE(old);
+    storage = {};
+    storage.items[kName] = old;
+    storage.full = true;
+    auto store = Open(storage);
+    // Not memory-only for good: each save tries again, and the old text waits until its
+    // copy is kept.
+    EXPECT_TRUE(store->IsPersistent());
+    store->SetInt("Kinta", 77);
+    store->Save();
+    EXPECT_FALSE(store->LastSaveOk());
+    EXPECT_EQ(storage.items[kName], old);
+    storage.full = false;
+    store->Save();
+    EXPECT_TRUE(store->LastSaveOk());
+    EXPECT_EQ(storage.items.size(), 2u);
+    const std::string copy = storage.items.rbegin()->second;
+    EXPECT_EQ(copy, old) << "kept under " << storage.items.rbegin()->first;
+    EXPECT_EQ(Open(storage)->GetInt("Kinta"), 77);
+  }
+}
+
+TEST_F(TextStoreTest, ATextLongerThanAnySaveIsNotCopiedAndAFreshSaveReplacesIt) {
+  // A copy the size of the storage's quota would leave no room for any later save.
+  storage.items[kName] = "hordetap-prefs 1\n" + std::string(TextStore::kMaxTextBytes, 'x');
+  auto store = Open(storage);
+  EXPECT_TRUE(store->IsPersistent());
+  EXPECT_EQ(storage.items.size(), 1u);
+  EXPECT_TRUE(Log::Contains("too large"));
+  store->SetInt("Kinta", 3);
+  store->Save();
+  EXPECT_TRUE(store->LastSaveOk());
+  EXPECT_EQ(Open(storage)->GetInt("Kinta"), 3);
+  EXPECT_LT(storage.items[kName].size(), 100u);
 }
 
 TEST_F(TextStoreTest, ARefusedWriteIsTriedAgainAtTheNextSave) {
