@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
   ht::Log::SetEcho(false);
 
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  // As the game's window does on the software renderer: its pixels go straight out, not
+  // through an OpenGL texture of SDL's own.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
     return 1;

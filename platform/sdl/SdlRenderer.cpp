@@ -77,6 +77,14 @@ bool SdlRenderer::DrawFilled(const RenderList& list, const DrawItem& item, SDL_B
     if (r > l && b > t) rects_.push_back({l, t, r - l, b - t});
   }
   const SDL_Color c = vertices_[idx[0]].color;
+  if (blend == SDL_BLENDMODE_BLEND) {
+    bool done = true;
+    for (const SDL_Rect& r : rects_) done = quads_.FillBlended(r, c) && done;
+    if (done) {
+      drawCalls_ += !rects_.empty();
+      return true;
+    }
+  }
   SDL_SetRenderDrawBlendMode(renderer_, blend);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   if (!rects_.empty()) {
