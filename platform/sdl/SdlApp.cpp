@@ -376,9 +376,7 @@ bool WindowApp::Tick() {
     same = !drawn;
     if (drawn) lastPresent_ = now;
   }
-  // The sounds not decoded before the first picture, a couple per pass, in time left over.
-  const bool decoding = presented_ && audio_ && audio_->DecodePending(2);
-  if (drawn || decoding || !script_.finished() || (frames > 0 && !NothingDue()))
+  if (drawn || !script_.finished() || (frames > 0 && !NothingDue()))
     stillFrames_ = 0;
   else if (same)
     stillFrames_ += frames;

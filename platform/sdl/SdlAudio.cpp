@@ -155,17 +155,6 @@ bool SdlAudio::Ready(LoadedClip& clip) {
   return true;
 }
 
-bool SdlAudio::DecodePending(int count) {
-  if (!open_) return false;
-  while (nextPending_ < clips_.size() && count > 0) {
-    LoadedClip& c = clips_[nextPending_++];
-    if (c.tried) continue;
-    Ready(c);
-    --count;
-  }
-  return nextPending_ < clips_.size();
-}
-
 int SdlAudio::decodedCount() const {
   int n = 0;
   for (const LoadedClip& c : clips_) n += c.chunk != nullptr;

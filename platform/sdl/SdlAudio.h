@@ -16,7 +16,8 @@ namespace ht {
 // frame: a clip's length comes from its headers. Ogg clips (the music loops) stay compressed
 // and are streamed as they play, through the mixer's one music stream: a second track that
 // starts takes the stream over, and the first one's voice stops answering. Effects are
-// decoded into memory on first use, or a few at a time between frames (DecodePending).
+// decoded into memory when they first play (a fraction of a millisecond each), so only
+// the sounds a screen uses take memory.
 // Without a device, or when muted, it runs silent on a NullMixer: the game behaves the
 // same, it just makes no sound.
 class SdlAudio final : public Mixer {
@@ -38,9 +39,7 @@ class SdlAudio final : public Mixer {
   bool deviceOpen() const { return open_; }
   int voiceChannels() const { return static_cast<int>(channelOwner_.size()); }
 
-  // Decodes up to `count` effects loaded but not yet played; the window calls it between
-  // frames once the first one is shown. False when none is left.
-  bool DecodePending(int count = 1);
+  // Effects decoded so far (each is decoded when it first plays).
   int decodedCount() const;
   bool IsStreamed(Clip clip) const;
 
@@ -78,7 +77,6 @@ class SdlAudio final : public Mixer {
   std::vector<Voice> channelOwner_;
   // The voice the music stream last started, as channelOwner_ is for channels.
   Voice musicOwner_ = kNoVoice;
-  size_t nextPending_ = 0;
   uint64_t nextSerial_ = 1;
 };
 

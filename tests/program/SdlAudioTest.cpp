@@ -172,7 +172,7 @@ TEST_F(SdlAudioTest, MusicStreamsBesideDecodedEffectsAndNothingIsDecodedAtLoad) 
     EXPECT_TRUE(audio.IsPlaying(second));
     audio.Stop(second);
     EXPECT_FALSE(audio.IsPlaying(second));
-    EXPECT_FALSE(audio.DecodePending(100));  // nothing left to decode
+    EXPECT_EQ(audio.decodedCount(), 1);  // the music never was
   }
   const std::vector<int16_t> samples = ReadSamples(out);
   const size_t frames = samples.size() / 2;
