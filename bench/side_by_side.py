@@ -214,7 +214,8 @@ def main():
             runs.append((name, "bare", [bare] + (game_args or []), settle, hide))
         else:
             for build, exe in builds.items():
-                runs.append((name, build, [exe] + game_args, settle, hide))
+                # One seed for every run: the same waves for both builds.
+                runs.append((name, build, [exe, "--seed", "1"] + game_args, settle, hide))
     results = {(n, b): {"first": [], "peak": [], "cpu": []} for n, b, *_ in runs}
     try:
         for r in range(args.rounds):

@@ -130,7 +130,7 @@ class WindowApp {
   double stillSeconds_ = 0;
 };
 
-std::string FormatSeconds(double s) {
+[[maybe_unused]] std::string FormatSeconds(double s) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", s);
   return text;
