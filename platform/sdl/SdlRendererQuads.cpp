@@ -59,22 +59,16 @@ void SdlRendererQuads::Forget(SDL_Surface* source) {
 
 void SdlRendererQuads::Clear() {
   while (!scaled_.empty()) Erase(scaled_.begin());
-  partsBefore_.clear();
-  partsNow_.clear();
-  sizesBefore_.clear();
-  sizesNow_.clear();
-  movedBefore_.clear();
-  movedNow_.clear();
+  parts_.Clear();
+  sizes_.Clear();
+  moved_.Clear();
 }
 
 void SdlRendererQuads::EndFrame() {
   madePixels_ = 0;
-  partsBefore_.swap(partsNow_);
-  sizesBefore_.swap(sizesNow_);
-  movedBefore_.swap(movedNow_);
-  partsNow_.clear();
-  sizesNow_.clear();
-  movedNow_.clear();
+  parts_.Turn();
+  sizes_.Turn();
+  moved_.Turn();
   for (auto it = scaled_.begin(); it != scaled_.end();) {
     auto next = std::next(it);
     if (frame_ - it->second.lastUsed > kKeepFrames) Erase(it);
@@ -87,8 +81,8 @@ SdlRendererQuads::ScaledCopy* SdlRendererQuads::Copy(SDL_Surface* source, const 
                                                      int w, int h) {
   const Key key{source, part.x, part.y, part.w, part.h, w, h};
   const PartKey piece{source, part.x, part.y, part.w, part.h};
-  partsNow_.insert(piece);
-  sizesNow_.insert(key);
+  parts_.Add(piece);
+  sizes_.Add(key);
   auto it = scaled_.find(key);
   if (it != scaled_.end()) {
     it->second.lastUsed = frame_;
@@ -101,11 +95,11 @@ SdlRendererQuads::ScaledCopy* SdlRendererQuads::Copy(SDL_Surface* source, const 
   // it is drawn. Those copies are made up to a share of pixels a frame, so that a screen of sizes
   // coming to rest at once is spread over a few frames. A picture not drawn last frame (a
   // new screen, a screenshot) gets its copy at once.
-  const bool steady = sizesBefore_.count(key) > 0;
-  const bool fresh = partsBefore_.count(piece) == 0;
+  const bool steady = sizes_.Before(key);
+  const bool fresh = !parts_.Before(piece);
   if (!steady && !fresh) {
-    movedNow_.insert(piece);
-    if (movedBefore_.count(piece)) return nullptr;  // a second frame on the move
+    moved_.Add(piece);
+    if (moved_.Before(piece)) return nullptr;  // a second frame on the move
   }
   if (!fresh && madePixels_ > 0 && madePixels_ + pixels > kMakePixelsPerFrame) return nullptr;
   madePixels_ += pixels;

@@ -2,9 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <tuple>
 #include <vector>
 
@@ -77,8 +77,23 @@ class SdlRendererQuads {
   // The pictures' parts drawn this frame and the last, and at which sizes: to tell a size
   // on the move from one at rest.
   using PartKey = std::tuple<SDL_Surface*, int, int, int, int>;
-  std::set<PartKey> partsNow_, partsBefore_, movedNow_, movedBefore_;
-  std::set<Key> sizesNow_, sizesBefore_;
+  // What was seen this frame (added as it comes) and in the frame before (sorted, looked
+  // up): a sort a frame costs less than a tree insert per picture.
+  template <class T>
+  struct FrameSet {
+    std::vector<T> now, before;
+    void Add(const T& v) { now.push_back(v); }
+    bool Before(const T& v) const { return std::binary_search(before.begin(), before.end(), v); }
+    void Turn() {
+      std::sort(now.begin(), now.end());
+      now.erase(std::unique(now.begin(), now.end()), now.end());
+      before.swap(now);
+      now.clear();
+    }
+    void Clear() { now.clear(), before.clear(); }
+  };
+  FrameSet<PartKey> parts_, moved_;
+  FrameSet<Key> sizes_;
   std::vector<int> columns_;
   size_t madePixels_ = 0;
   uint64_t frame_ = 1;
