@@ -35,4 +35,10 @@ void AnimationSystem::Step() {
   snapshot_.swap(list);
 }
 
+bool AnimationSystem::AnyCanChange(float timeScale) const {
+  for (const Entry& e : entries_)
+    if (e.animator->CanChange(timeScale)) return true;
+  return false;
+}
+
 }  // namespace ht

@@ -19,6 +19,8 @@ class AnimationSystem {
   uint64_t Add(Animator& animator);
   void Remove(uint64_t serial);
   size_t Count() const { return entries_.size(); }
+  // Some animator may still move something at this time scale (Animator::CanChange).
+  bool AnyCanChange(float timeScale) const;
 
  private:
   struct Entry {

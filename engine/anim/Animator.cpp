@@ -177,6 +177,13 @@ float Animator::normalizedTime() const {
   return static_cast<float>(time_ / length);
 }
 
+bool Animator::CanChange(float timeScale) const {
+  if (!on_ || !controller() || state_ < 0) return false;
+  if (updateMode() == UpdateMode::Normal && timeScale <= 0) return false;
+  if (settings_.speed == 0) return false;
+  return fresh_ || controller()->states()[state_].clip.loop || !Finished();
+}
+
 bool Animator::Finished() const {
   const float length = controller()->states()[state_].clip.length;
   return length <= 0 ? !fresh_ : time_ >= length - kTimeEpsilon;

@@ -71,6 +71,9 @@ class Animator : public BehaviourOf<Animator> {
   // Time in the current state over its length; a looping state counts its loops (1.5 is
   // halfway through the second), a finished one stays at 1 or more.
   float normalizedTime() const;
+  // Whether a step at this time scale may still move anything: enabled, its clock running,
+  // and its state looping or not yet at its end. The window stops drawing without it.
+  bool CanChange(float timeScale) const;
 
  private:
   friend class AnimationSystem;

@@ -22,6 +22,13 @@ class DelayedCalls {
   bool Pending(const Behaviour* owner) const;
   bool Pending(const Behaviour* owner, std::string_view name) const;
   void CancelEverything() { calls_.clear(); }
+  // Some call may come due at this time scale (they wait on game time).
+  bool AnyCanComeDue(float timeScale) const {
+    if (timeScale <= 0) return false;
+    for (const Call& c : calls_)
+      if (!c.cancelled) return true;
+    return false;
+  }
 
   // Frame phase: calls every due entry, earliest first, in scheduling order on ties.
   void RunDue();

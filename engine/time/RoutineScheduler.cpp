@@ -129,6 +129,14 @@ void RoutineScheduler::Finish(RoutineRecord& record) {
   record.done = true;
 }
 
+bool RoutineScheduler::AnyCanComeDue(float timeScale) const {
+  for (const auto& r : records_) {
+    if (r->done) continue;
+    if (r->wait != WaitKind::GameSeconds || timeScale > 0) return true;
+  }
+  return false;
+}
+
 bool RoutineScheduler::Due(const RoutineRecord& r) const {
   const bool laterFrame = clock_.frameCount() > r.waitFrame;
   switch (r.wait) {

@@ -23,6 +23,9 @@ class RoutineScheduler {
   void StopEverything();
   bool IsRunning(RoutineHandle handle) const;
   size_t Count() const;
+  // Some routine may resume at this time scale: any wait but one on game time that stands
+  // still. The window stops drawing without one.
+  bool AnyCanComeDue(float timeScale) const;
 
   // Frame phases: time, frame and condition waits; then end-of-frame waits.
   void ResumeDue();

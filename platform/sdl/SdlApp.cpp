@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -53,6 +54,12 @@ constexpr int kMaxCatchUpFrames = 4;
 constexpr double kScreenshotGraceSeconds = 60;
 // Set in the environment, the first present is logged with its time.
 constexpr const char* kFirstPresentStampVariable = "HORDETAP_STAMP_FIRST_PRESENT";
+// A screen that showed the same picture this many logic frames in a row, with no event and
+// nothing timed that could come due, is still: the loop then waits for events instead of
+// running frames, looking again this often (an Update that reads the wall clock, such as a
+// countdown, still gets a say).
+constexpr int kStillFrames = 30;
+[[maybe_unused]] constexpr int kStillWaitMs = 250;
 // Logic frames a screenshot run steps between looks at its events (a quit from a signal).
 constexpr int kScreenshotFramesPerEventPump = 8;
 
@@ -97,6 +104,9 @@ class WindowApp {
     return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency();
   }
   static int SDLCALL Watch(void* self, SDL_Event* e);
+  // Nothing in the engine can move on its own: no finger down, no routine or call that can
+  // come due, no animator that can still move something.
+  bool NothingDue() const;
   void Present();
 
   AppOptions options_;
@@ -116,11 +126,29 @@ class WindowApp {
   double accumulator_ = 0;
   double lastPresent_ = -1;
   bool presented_ = false;
+  int stillFrames_ = 0;
+  int64_t presents_ = 0;
+  // Wall time spent waiting on a still screen, which the game's clock does not count.
+  double stillSeconds_ = 0;
 };
+
+[[maybe_unused]] std::string FormatSeconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", s);
+  return text;
+}
+
+bool WindowApp::NothingDue() const {
+  Runtime& rt = *runtime_;
+  const float scale = rt.clock().timeScale();
+  return !rt.input().pointerHeld() && !rt.routines().AnyCanComeDue(scale) &&
+         !rt.delayedCalls().AnyCanComeDue(scale) && !rt.animation().AnyCanChange(scale);
+}
 
 void WindowApp::Present() {
   SdlRendererLeakScope systemDrivers;  // the first one makes the window's own pixels
   SDL_RenderPresent(sdl_);
+  ++presents_;
   if (presented_) return;
   presented_ = true;
   // For the side-by-side benchmark (bench/): when the first picture reached the window,
@@ -273,7 +301,8 @@ void WindowApp::RefreshScreenSize() {
 
 bool WindowApp::RunLengthReached() const {
   if (options_.frames) return runtime_->clock().frameCount() >= *options_.frames;
-  if (options_.seconds) return runtime_->clock().realtimeSinceStartup() + 1e-9 >= *options_.seconds;
+  if (options_.seconds)
+    return runtime_->clock().realtimeSinceStartup() + stillSeconds_ + 1e-9 >= *options_.seconds;
   return false;
 }
 
@@ -311,7 +340,17 @@ bool WindowApp::Draw(bool force) {
 }
 
 bool WindowApp::Tick() {
-  PumpSdlEvents(*runtime_);
+#ifndef __EMSCRIPTEN__  // a page cannot wait
+  if (stillFrames_ >= kStillFrames && !exposed_) {
+    // The same picture and nothing due: wait for the player, then run one frame to look.
+    SDL_WaitEventTimeout(nullptr, kStillWaitMs);
+    const double now = Now();
+    stillSeconds_ += std::max(0.0, now - last_ - Clock::kStepSeconds);
+    last_ = now - Clock::kStepSeconds;
+    accumulator_ = 0;
+  }
+#endif
+  const int events = PumpSdlEvents(*runtime_);
   if (runtime_->quitRequested()) {
 #ifdef __EMSCRIPTEN__
     LeavePage(*runtime_);  // a page never stops drawing while it is shown
@@ -319,6 +358,7 @@ bool WindowApp::Tick() {
     return false;  // the window was closed; quit was sent
 #endif
   }
+  if (events > 0) stillFrames_ = 0;
   if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {
 #ifndef __EMSCRIPTEN__  // a page cannot wait; the browser calls it less often instead
     SDL_WaitEventTimeout(nullptr, kHiddenWaitMs);
@@ -344,9 +384,16 @@ bool WindowApp::Tick() {
   const int target = runtime_->clock().targetFrameRate();
   const int fps = target > 0 ? target : static_cast<int>(std::lround(1 / Clock::kStepSeconds));
   const bool drawDue = lastPresent_ < 0 || now - lastPresent_ >= 1.0 / fps - 0.002;
+  bool drawn = false, same = false;
   if ((frames > 0 && drawDue) || exposed_) {
-    if (Draw(exposed_)) lastPresent_ = now;
+    drawn = Draw(exposed_);
+    same = !drawn;
+    if (drawn) lastPresent_ = now;
   }
+  if (drawn || !script_.finished() || (frames > 0 && !NothingDue()))
+    stillFrames_ = 0;
+  else if (same)
+    stillFrames_ += frames;
 #ifndef __EMSCRIPTEN__  // the browser calls Tick at its own screen rate
   // Sleep until the next logic frame is due (vsync may already have waited). Every wait
   // is slept, to the microsecond: a whole-millisecond sleep would leave the rest spun.
@@ -445,6 +492,9 @@ int WindowApp::Run() {
 #else
   while (Tick()) {
   }
+  Log::Info("window: " + std::to_string(runtime_->clock().frameCount()) + " logic frames, " +
+            std::to_string(presents_) + " pictures, " + FormatSeconds(stillSeconds_) +
+            " s waited on a still screen");
 #endif
   return 0;
 }

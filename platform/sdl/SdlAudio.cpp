@@ -4,12 +4,15 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <optional>
 
 #if defined(__linux__)
 #include <dlfcn.h>
 #endif
 
+#include "engine/audio/ClipLength.h"
 #include "engine/core/Log.h"
 
 namespace ht {
@@ -18,7 +21,23 @@ namespace {
 // A voice handle is a serial number above the channel's index, so handles never repeat.
 constexpr int kChannelBits = 16;
 constexpr Mixer::Voice kChannelMask = (Mixer::Voice{1} << kChannelBits) - 1;
-constexpr int kMaxVoiceChannels = 1 << kChannelBits;
+// The highest channel number stands for the music stream.
+constexpr int kMaxVoiceChannels = (1 << kChannelBits) - 1;
+constexpr Mixer::Voice kMusicChannel = kChannelMask;
+// An Ogg clip at least this long is streamed; a shorter one is a short effect, decoded like
+// the rest so it can sound beside the music.
+constexpr double kStreamSeconds = 8;
+
+bool IsMusicVoice(Mixer::Voice voice) {
+  return voice != Mixer::kNoVoice && (voice & kChannelMask) == kMusicChannel;
+}
+
+bool IsOgg(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".ogg";
+}
 
 int MixVolume(float volume) {
   return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -85,8 +104,12 @@ SdlAudio::SdlAudio(bool muted) {
 
 SdlAudio::~SdlAudio() {
   if (!open_) return;
+  Mix_HaltMusic();
   Mix_HaltChannel(-1);
-  for (LoadedClip& c : clips_) Mix_FreeChunk(c.chunk);
+  for (LoadedClip& c : clips_) {
+    if (c.chunk) Mix_FreeChunk(c.chunk);
+    if (c.music) Mix_FreeMusic(c.music);
+  }
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -95,20 +118,51 @@ SdlAudio::~SdlAudio() {
 Mixer::Clip SdlAudio::LoadClip(const std::string& path) {
   if (!open_) return silent_.LoadClip(path);
   if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
-  Clip clip = kNoClip;
-  if (Mix_Chunk* chunk = Mix_LoadWAV(path.c_str())) {
+  LoadedClip loaded;
+  loaded.path = path;
+  if (std::optional<double> seconds = ReadClipSeconds(path)) {
+    loaded.seconds = *seconds;
+    loaded.streamed = IsOgg(path) && *seconds >= kStreamSeconds;
+  } else if (Ready(loaded)) {
+    // Headers we cannot read, a body SDL can: its length is in what it decoded.
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
     const double bytesPerSecond =
         static_cast<double>(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
-    clip = static_cast<Clip>(clips_.size());
-    clips_.push_back({chunk, bytesPerSecond > 0 ? chunk->alen / bytesPerSecond : 0.0});
+    loaded.seconds = bytesPerSecond > 0 ? loaded.chunk->alen / bytesPerSecond : 0.0;
   } else {
-    Log::Warn("audio: cannot load " + path + ": " + Mix_GetError());
+    byPath_[path] = kNoClip;
+    return kNoClip;
   }
+  const Clip clip = static_cast<Clip>(clips_.size());
+  clips_.push_back(std::move(loaded));
   byPath_[path] = clip;
   return clip;
+}
+
+bool SdlAudio::Ready(LoadedClip& clip) {
+  if (clip.tried) return clip.chunk || clip.music;
+  clip.tried = true;
+  if (clip.streamed)
+    clip.music = Mix_LoadMUS(clip.path.c_str());
+  else
+    clip.chunk = Mix_LoadWAV(clip.path.c_str());
+  if (!clip.chunk && !clip.music) {
+    Log::Warn("audio: cannot load " + clip.path + ": " + Mix_GetError());
+    return false;
+  }
+  return true;
+}
+
+int SdlAudio::decodedCount() const {
+  int n = 0;
+  for (const LoadedClip& c : clips_) n += c.chunk != nullptr;
+  return n;
+}
+
+bool SdlAudio::IsStreamed(Clip clip) const {
+  return open_ && clip >= 0 && clip < static_cast<Clip>(clips_.size()) && clips_[clip].streamed;
 }
 
 double SdlAudio::ClipSeconds(Clip clip) const {
@@ -130,6 +184,9 @@ int SdlAudio::FreeChannel() {
 Mixer::Voice SdlAudio::Play(Clip clip, float volume, bool loop) {
   if (!open_) return silent_.Play(clip, volume, loop);
   if (clip < 0 || clip >= static_cast<Clip>(clips_.size())) return kNoVoice;
+  LoadedClip& loaded = clips_[clip];
+  if (!Ready(loaded)) return kNoVoice;
+  if (loaded.streamed) return PlayStreamed(loaded, volume, loop);
   const int ch = FreeChannel();
   if (ch < 0) {
     Log::Warn("audio: every channel is busy, a sound was dropped");
@@ -137,7 +194,7 @@ Mixer::Voice SdlAudio::Play(Clip clip, float volume, bool loop) {
   }
   // The volume is set first so the first samples already sound at it.
   Mix_Volume(ch, MixVolume(volume));
-  if (Mix_PlayChannel(ch, clips_[clip].chunk, loop ? -1 : 0) < 0) {
+  if (Mix_PlayChannel(ch, loaded.chunk, loop ? -1 : 0) < 0) {
     Log::Warn(std::string("audio: cannot play: ") + Mix_GetError());
     return kNoVoice;
   }
@@ -146,14 +203,32 @@ Mixer::Voice SdlAudio::Play(Clip clip, float volume, bool loop) {
   return voice;
 }
 
+Mixer::Voice SdlAudio::PlayStreamed(LoadedClip& clip, float volume, bool loop) {
+  Mix_VolumeMusic(MixVolume(volume));
+  // Whatever track held the stream stops here; its voice no longer answers.
+  if (Mix_PlayMusic(clip.music, loop ? -1 : 0) < 0) {
+    Log::Warn(std::string("audio: cannot play ") + clip.path + ": " + Mix_GetError());
+    musicOwner_ = kNoVoice;
+    return kNoVoice;
+  }
+  musicOwner_ = (nextSerial_++ << kChannelBits) | kMusicChannel;
+  return musicOwner_;
+}
+
 int SdlAudio::ChannelOf(Voice voice) const {
-  if (voice == kNoVoice) return -1;
+  if (voice == kNoVoice || IsMusicVoice(voice)) return -1;
   const int ch = static_cast<int>(voice & kChannelMask);
   return ch < voiceChannels() && channelOwner_[ch] == voice ? ch : -1;
 }
 
 void SdlAudio::Stop(Voice voice) {
   if (!open_) return silent_.Stop(voice);
+  if (IsMusicVoice(voice)) {
+    if (voice != musicOwner_) return;
+    Mix_HaltMusic();
+    musicOwner_ = kNoVoice;
+    return;
+  }
   const int ch = ChannelOf(voice);
   if (ch < 0) return;
   Mix_HaltChannel(ch);
@@ -162,21 +237,34 @@ void SdlAudio::Stop(Voice voice) {
 
 void SdlAudio::Pause(Voice voice) {
   if (!open_) return silent_.Pause(voice);
+  if (IsMusicVoice(voice)) {
+    if (voice == musicOwner_) Mix_PauseMusic();
+    return;
+  }
   if (const int ch = ChannelOf(voice); ch >= 0) Mix_Pause(ch);
 }
 
 void SdlAudio::Resume(Voice voice) {
   if (!open_) return silent_.Resume(voice);
+  if (IsMusicVoice(voice)) {
+    if (voice == musicOwner_) Mix_ResumeMusic();
+    return;
+  }
   if (const int ch = ChannelOf(voice); ch >= 0) Mix_Resume(ch);
 }
 
 void SdlAudio::SetVolume(Voice voice, float volume) {
   if (!open_) return silent_.SetVolume(voice, volume);
+  if (IsMusicVoice(voice)) {
+    if (voice == musicOwner_) Mix_VolumeMusic(MixVolume(volume));
+    return;
+  }
   if (const int ch = ChannelOf(voice); ch >= 0) Mix_Volume(ch, MixVolume(volume));
 }
 
 bool SdlAudio::IsPlaying(Voice voice) const {
   if (!open_) return silent_.IsPlaying(voice);
+  if (IsMusicVoice(voice)) return voice == musicOwner_ && Mix_PlayingMusic() && !Mix_PausedMusic();
   const int ch = ChannelOf(voice);
   return ch >= 0 && Mix_Playing(ch) && !Mix_Paused(ch);
 }

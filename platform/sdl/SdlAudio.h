@@ -8,13 +8,18 @@
 #include "engine/audio/NullMixer.h"
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace ht {
 
-// The sound device through SDL2_mixer: 44.1 kHz stereo, every clip (the music loops too)
-// decoded once into memory, so both music tracks and every effect can sound at the same
-// time. Without a device, or when muted, it runs silent on a NullMixer: the game behaves
-// the same, it just makes no sound.
+// The sound device through SDL2_mixer, 44.1 kHz stereo. Nothing is decoded before the first
+// frame: a clip's length comes from its headers. Ogg clips (the music loops) stay compressed
+// and are streamed as they play, through the mixer's one music stream: a second track that
+// starts takes the stream over, and the first one's voice stops answering. Effects are
+// decoded into memory when they first play (a fraction of a millisecond each), so only
+// the sounds a screen uses take memory.
+// Without a device, or when muted, it runs silent on a NullMixer: the game behaves the
+// same, it just makes no sound.
 class SdlAudio final : public Mixer {
  public:
   static constexpr int kFrequency = 44100;
@@ -34,6 +39,10 @@ class SdlAudio final : public Mixer {
   bool deviceOpen() const { return open_; }
   int voiceChannels() const { return static_cast<int>(channelOwner_.size()); }
 
+  // Effects decoded so far (each is decoded when it first plays).
+  int decodedCount() const;
+  bool IsStreamed(Clip clip) const;
+
   Clip LoadClip(const std::string& path) override;
   double ClipSeconds(Clip clip) const override;
   Voice Play(Clip clip, float volume, bool loop) override;
@@ -45,9 +54,16 @@ class SdlAudio final : public Mixer {
 
  private:
   struct LoadedClip {
-    Mix_Chunk* chunk = nullptr;
+    std::string path;
     double seconds = 0;
+    bool streamed = false;
+    bool tried = false;  // decoded (or opened, when streamed) already, or failed to
+    Mix_Chunk* chunk = nullptr;
+    Mix_Music* music = nullptr;
   };
+  // The clip ready to play: decoded, or opened for streaming. False (logged once) when not.
+  bool Ready(LoadedClip& clip);
+  Voice PlayStreamed(LoadedClip& clip, float volume, bool loop);
   // The channel `voice` was started on, or -1 once another voice has taken it over.
   int ChannelOf(Voice voice) const;
   int FreeChannel();
@@ -59,6 +75,8 @@ class SdlAudio final : public Mixer {
   // Which voice each channel last started. Only the main thread writes it: a channel that
   // finished and was given to a new voice no longer answers to the old handle.
   std::vector<Voice> channelOwner_;
+  // The voice the music stream last started, as channelOwner_ is for channels.
+  Voice musicOwner_ = kNoVoice;
   uint64_t nextSerial_ = 1;
 };
 

@@ -16,17 +16,20 @@ void ToggleFullscreen(Uint32 windowId) {
 
 }  // namespace
 
-void PumpSdlEvents(Runtime& runtime) {
+int PumpSdlEvents(Runtime& runtime) {
   // One for the whole run: it remembers which finger is the pointer and the pause state.
   static SdlInput input;
   SDL_Event e;
+  int count = 0;
   while (SDL_PollEvent(&e)) {
+    ++count;
     if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
       ToggleFullscreen(e.key.windowID);
       continue;
     }
     HandleSdlEvent(e, runtime, input);
   }
+  return count;
 }
 
 }  // namespace ht

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/DrawContext.h"
 #include "engine/render/SpriteCatalog.h"
@@ -40,6 +41,55 @@ bool SdlRenderer::DrawQuads(const RenderList& list, const DrawItem& item, SDL_Te
       ++drawCalls_;
     else
       for (uint32_t k = 0; k < 6; ++k) batch_.push_back(static_cast<int>(idx[q + k]));
+  }
+  return true;
+}
+
+// Untextured upright rectangles of one colour (a shade over the screen, a plain panel) as
+// filled rectangles: the software renderer blends those a row at a time, where triangles go
+// pixel by pixel through its rasteriser. False when the item is anything else.
+bool SdlRenderer::DrawFilled(const RenderList& list, const DrawItem& item, SDL_BlendMode blend) {
+  if (!quads_.software() || item.indexCount % 6 != 0 || item.indexCount == 0) return false;
+  const uint32_t* idx = &list.indices[item.firstIndex];
+  rects_.clear();
+  for (uint32_t q = 0; q < item.indexCount; q += 6) {
+    const uint32_t a = idx[q];
+    if (idx[q + 1] != a + 1 || idx[q + 2] != a + 2 || idx[q + 3] != a || idx[q + 4] != a + 2 ||
+        idx[q + 5] != a + 3)
+      return false;
+    const SDL_Vertex* v = &vertices_[a];
+    for (int i = 0; i < 4; ++i)  // one colour over the whole item
+      if (std::memcmp(&v[i].color, &vertices_[idx[0]].color, sizeof(SDL_Color)) != 0) return false;
+    // Upright: the corners go round on two x and two y values.
+    const float x0 = v[0].position.x, y0 = v[0].position.y;
+    const float x1 = v[2].position.x, y1 = v[2].position.y;
+    auto same = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
+    const bool alongX = same(v[1].position.x, x1) && same(v[1].position.y, y0) &&
+                        same(v[3].position.x, x0) && same(v[3].position.y, y1);
+    const bool alongY = same(v[1].position.x, x0) && same(v[1].position.y, y1) &&
+                        same(v[3].position.x, x1) && same(v[3].position.y, y0);
+    if (!alongX && !alongY) return false;
+    // Snapped by the edges, as the textured quads are, so neighbours meet without a seam.
+    const int l = static_cast<int>(std::lround(std::min(x0, x1)));
+    const int t = static_cast<int>(std::lround(std::min(y0, y1)));
+    const int r = static_cast<int>(std::lround(std::max(x0, x1)));
+    const int b = static_cast<int>(std::lround(std::max(y0, y1)));
+    if (r > l && b > t) rects_.push_back({l, t, r - l, b - t});
+  }
+  const SDL_Color c = vertices_[idx[0]].color;
+  if (blend == SDL_BLENDMODE_BLEND) {
+    bool done = true;
+    for (const SDL_Rect& r : rects_) done = quads_.FillBlended(r, c) && done;
+    if (done) {
+      drawCalls_ += !rects_.empty();
+      return true;
+    }
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, blend);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  if (!rects_.empty()) {
+    SDL_RenderFillRects(renderer_, rects_.data(), static_cast<int>(rects_.size()));
+    ++drawCalls_;
   }
   return true;
 }
@@ -193,6 +243,10 @@ void SdlRenderer::Draw(const RenderList& list) {
       batchTexture = tex;
       batchBlend = blend;
       batchMissing = missing;
+    }
+    if (item.sprite < 0) {
+      Flush(batchTexture, batchBlend, batchMissing);
+      if (DrawFilled(list, item, blend)) continue;
     }
     if (DrawQuads(list, item, tex, textures_.Pixels(item.sprite), blend, opaque)) continue;
     for (uint32_t i = 0; i < item.indexCount; ++i)

@@ -39,6 +39,8 @@ class SdlRenderer {
   bool DrawQuads(const RenderList& list, const DrawItem& item, SDL_Texture* texture,
                  SDL_Surface* pixels, SDL_BlendMode blend, bool opaque);
 
+  bool DrawFilled(const RenderList& list, const DrawItem& item, SDL_BlendMode blend);
+
   SDL_Renderer* renderer_;
   SdlRendererQuads quads_;
   SdlTextures textures_;
@@ -46,6 +48,7 @@ class SdlRenderer {
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> batch_;
   std::vector<SDL_Vertex> scratch_;
+  std::vector<SDL_Rect> rects_;
   int screenHeight_ = 0;
   int drawCalls_ = 0;
   int catalogGeneration_ = -1;

@@ -59,9 +59,16 @@ void SdlRendererQuads::Forget(SDL_Surface* source) {
 
 void SdlRendererQuads::Clear() {
   while (!scaled_.empty()) Erase(scaled_.begin());
+  parts_.Clear();
+  sizes_.Clear();
+  moved_.Clear();
 }
 
 void SdlRendererQuads::EndFrame() {
+  madePixels_ = 0;
+  parts_.Turn();
+  sizes_.Turn();
+  moved_.Turn();
   for (auto it = scaled_.begin(); it != scaled_.end();) {
     auto next = std::next(it);
     if (frame_ - it->second.lastUsed > kKeepFrames) Erase(it);
@@ -73,6 +80,9 @@ void SdlRendererQuads::EndFrame() {
 SdlRendererQuads::ScaledCopy* SdlRendererQuads::Copy(SDL_Surface* source, const SDL_Rect& part,
                                                      int w, int h) {
   const Key key{source, part.x, part.y, part.w, part.h, w, h};
+  const PartKey piece{source, part.x, part.y, part.w, part.h};
+  parts_.Add(piece);
+  sizes_.Add(key);
   auto it = scaled_.find(key);
   if (it != scaled_.end()) {
     it->second.lastUsed = frame_;
@@ -80,6 +90,19 @@ SdlRendererQuads::ScaledCopy* SdlRendererQuads::Copy(SDL_Surface* source, const 
   }
   const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
   if (pixels > kMaxScaledPixels / 4) return nullptr;  // huge: let SDL scale it each time
+  // A picture drawn at another size in each of the last two frames (a popup growing) gets
+  // no copy until its size holds for two frames: making one per frame costs more than scaling it as
+  // it is drawn. Those copies are made up to a share of pixels a frame, so that a screen of sizes
+  // coming to rest at once is spread over a few frames. A picture not drawn last frame (a
+  // new screen, a screenshot) gets its copy at once.
+  const bool steady = sizes_.Before(key);
+  const bool fresh = !parts_.Before(piece);
+  if (!steady && !fresh) {
+    moved_.Add(piece);
+    if (moved_.Before(piece)) return nullptr;  // a second frame on the move
+  }
+  if (!fresh && madePixels_ > 0 && madePixels_ + pixels > kMakePixelsPerFrame) return nullptr;
+  madePixels_ += pixels;
   while (!scaled_.empty() &&
          (scaled_.size() >= kMaxScaled || scaledPixels_ + pixels > kMaxScaledPixels))
     Erase(std::min_element(scaled_.begin(), scaled_.end(), [](const auto& a, const auto& b) {
@@ -149,6 +172,93 @@ SDL_Surface* SdlRendererQuads::ScaledSurface(SDL_Surface* source, const SDL_Rect
   return copy->surface;
 }
 
+bool SdlRendererQuads::FillBlended(const SDL_Rect& rect, SDL_Color color) {
+  if (!software_) return false;
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
+  if (!window || SDL_GetRenderTarget(renderer_)) return false;
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (!target || SDL_MUSTLOCK(target) ||
+      (target->format->format != SDL_PIXELFORMAT_RGB888 &&
+       target->format->format != SDL_PIXELFORMAT_ARGB8888))
+    return false;
+  SDL_Rect area = rect;
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(renderer_, &clip);
+  if (SDL_RenderIsClipEnabled(renderer_) && !SDL_IntersectRect(&area, &clip, &area)) return true;
+  const SDL_Rect whole{0, 0, target->w, target->h};
+  if (!SDL_IntersectRect(&area, &whole, &area)) return true;
+  SDL_RenderFlush(renderer_);  // what is queued is drawn first, in order
+  // dst * (1 - a) + c * a, two channels at a time; the top byte is left as it is.
+  const Uint32 a = color.a, inv = 255 - a;
+  const Uint32 c = (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | color.b;
+  const Uint32 rbAdd = (c & 0xff00ff) * a + 0x800080, gAdd = (c & 0xff00) * a + 0x8000;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) +
+                                            static_cast<size_t>(y) * target->pitch) +
+                  area.x;
+    for (int x = 0; x < area.w; ++x) {
+      const Uint32 d = row[x];
+      Uint32 rb = (d & 0xff00ff) * inv + rbAdd;
+      rb = ((rb + ((rb >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+      Uint32 g = (d & 0xff00) * inv + gAdd;
+      g = ((g + ((g >> 8) & 0xff00)) >> 8) & 0xff00;
+      row[x] = (d & 0xff000000) | rb | g;
+    }
+  }
+  return true;
+}
+
+// A picture at a size it has no copy for (one frame of a popup growing): the nearest pixel,
+// blended by its alpha, straight onto the window's pixels. Most pixels of the art are fully
+// opaque or fully clear, and take the short ways.
+bool SdlRendererQuads::BlitNearest(SDL_Surface* source, const SDL_Rect& part, const SDL_Rect& to,
+                                   SDL_Surface* target) {
+  const Uint32 f = target->format->format;
+  if (source->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+      (f != SDL_PIXELFORMAT_ARGB8888 && f != SDL_PIXELFORMAT_RGB888) || SDL_MUSTLOCK(source) ||
+      SDL_MUSTLOCK(target) || to.w <= 0 || to.h <= 0)
+    return false;
+  SDL_Rect area = to;
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(renderer_, &clip);
+  if (SDL_RenderIsClipEnabled(renderer_) && !SDL_IntersectRect(&area, &clip, &area)) return true;
+  const SDL_Rect whole{0, 0, target->w, target->h};
+  if (!SDL_IntersectRect(&area, &whole, &area)) return true;
+  SDL_RenderFlush(renderer_);  // what is queued is drawn first, in order
+  columns_.resize(static_cast<size_t>(area.w));
+  for (int x = 0; x < area.w; ++x) {
+    const int64_t sx = (static_cast<int64_t>(area.x - to.x + x) * 2 + 1) * part.w / (2 * to.w);
+    columns_[static_cast<size_t>(x)] = part.x + static_cast<int>(std::min<int64_t>(sx, part.w - 1));
+  }
+  for (int y = 0; y < area.h; ++y) {
+    const int64_t sy = (static_cast<int64_t>(area.y - to.y + y) * 2 + 1) * part.h / (2 * to.h);
+    const Uint32* from = reinterpret_cast<const Uint32*>(
+        static_cast<const Uint8*>(source->pixels) +
+        static_cast<size_t>(part.y + std::min<int64_t>(sy, part.h - 1)) * source->pitch);
+    Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) +
+                                            static_cast<size_t>(area.y + y) * target->pitch) +
+                  area.x;
+    for (int x = 0; x < area.w; ++x) {
+      const Uint32 s = from[columns_[static_cast<size_t>(x)]];
+      const Uint32 a = s >> 24;
+      if (a == 0) continue;
+      if (a == 255) {
+        out[x] = s;
+        continue;
+      }
+      // dst * (1 - a) + src * a, two channels at a time
+      const Uint32 d = out[x];
+      const Uint32 inv = 255 - a;
+      Uint32 rb = (s & 0xff00ff) * a + (d & 0xff00ff) * inv + 0x800080;
+      rb = ((rb + ((rb >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+      Uint32 g = (s & 0xff00) * a + (d & 0xff00) * inv + 0x8000;
+      g = ((g + ((g >> 8) & 0xff00)) >> 8) & 0xff00;
+      out[x] = (d & 0xff000000) | rb | g;
+    }
+  }
+  return true;
+}
+
 bool SdlRendererQuads::BlitStraight(SDL_Surface* source, const SDL_Rect& part, const SDL_Rect& to,
                                     bool opaque) {
   // The software renderer draws into the window's own pixels; nothing else may be drawn
@@ -158,7 +268,7 @@ bool SdlRendererQuads::BlitStraight(SDL_Surface* source, const SDL_Rect& part, c
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (!target) return false;
   SDL_Surface* copy = ScaledSurface(source, part, to.w, to.h, opaque, target->format->format);
-  if (!copy) return false;
+  if (!copy) return BlitNearest(source, part, to, target);
   SDL_RenderFlush(renderer_);  // what is queued is drawn first, in order
   SDL_Rect before;
   SDL_GetClipRect(target, &before);
@@ -250,6 +360,25 @@ bool SdlRendererQuads::Draw(SDL_Texture* texture, SDL_Surface* source, const SDL
     }
   }
   SDL_SetTextureBlendMode(t, blend);
+  // Scaled as it is drawn (a size on the move): the nearest pixel, a fraction of the cost of
+  // blending four, for a frame or two of motion.
+  SDL_ScaleMode mode = SDL_ScaleModeLinear;
+  const bool scaledNow = t == texture && !asIs;
+  if (scaledNow) {
+    SDL_GetTextureScaleMode(t, &mode);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+  }
+  struct RestoreMode {
+    SDL_Texture* t;
+    bool on;
+    SDL_ScaleMode mode;
+    SDL_Renderer* r;
+    ~RestoreMode() {
+      if (!on) return;
+      SDL_RenderFlush(r);  // the copy is drawn when the queue runs, with the mode then set
+      SDL_SetTextureScaleMode(t, mode);
+    }
+  } restore{t, scaledNow, mode, renderer_};
   if (upright) {
     SDL_SetTextureColorMod(t, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t, c.a);

@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace ht {
 
@@ -24,6 +26,8 @@ class SdlRendererQuads {
   // Scaled copies kept at most, in number and in pixels (64 MB); the oldest go first.
   static constexpr size_t kMaxScaled = 512;
   static constexpr size_t kMaxScaledPixels = 16u << 20;
+  // Pixels of new scaled copies made in one frame at most (beyond the first copy).
+  static constexpr size_t kMakePixelsPerFrame = 1u << 19;
 
   explicit SdlRendererQuads(SDL_Renderer* renderer);
   ~SdlRendererQuads();
@@ -36,6 +40,10 @@ class SdlRendererQuads {
   // a plain rectangle: draw it as triangles.
   bool Draw(SDL_Texture* texture, SDL_Surface* source, const SDL_Vertex v[4],
             SDL_BlendMode blend = SDL_BLENDMODE_BLEND, bool opaque = false);
+  // `rect` (SDL's coordinates) blended with one colour straight on the window's pixels, in
+  // the renderer's clip: a full-screen shade costs a fraction of SDL's own blended fill.
+  // False when that cannot be done here (draw it another way).
+  bool FillBlended(const SDL_Rect& rect, SDL_Color color);
   // Forgets the scaled copies made from `source` (it is about to be freed).
   void Forget(SDL_Surface* source);
   void Clear();
@@ -59,11 +67,35 @@ class SdlRendererQuads {
   SDL_Texture* OpaqueTexture(SDL_Surface* pixels);
   // `part` of `source` at `to` on the window's own pixels; false when that cannot be done.
   bool BlitStraight(SDL_Surface* source, const SDL_Rect& part, const SDL_Rect& to, bool opaque);
+  bool BlitNearest(SDL_Surface* source, const SDL_Rect& part, const SDL_Rect& to,
+                   SDL_Surface* target);
   void Erase(std::map<Key, ScaledCopy>::iterator it);
   SDL_Renderer* renderer_;
   bool software_ = false;
   Uint32 windowFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   std::map<Key, ScaledCopy> scaled_;
+  // The pictures' parts drawn this frame and the last, and at which sizes: to tell a size
+  // on the move from one at rest.
+  using PartKey = std::tuple<SDL_Surface*, int, int, int, int>;
+  // What was seen this frame (added as it comes) and in the frame before (sorted, looked
+  // up): a sort a frame costs less than a tree insert per picture.
+  template <class T>
+  struct FrameSet {
+    std::vector<T> now, before;
+    void Add(const T& v) { now.push_back(v); }
+    bool Before(const T& v) const { return std::binary_search(before.begin(), before.end(), v); }
+    void Turn() {
+      std::sort(now.begin(), now.end());
+      now.erase(std::unique(now.begin(), now.end()), now.end());
+      before.swap(now);
+      now.clear();
+    }
+    void Clear() { now.clear(), before.clear(); }
+  };
+  FrameSet<PartKey> parts_, moved_;
+  FrameSet<Key> sizes_;
+  std::vector<int> columns_;
+  size_t madePixels_ = 0;
   uint64_t frame_ = 1;
   size_t scaledPixels_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <cstring>
+
 #include "engine/core/Log.h"
 #include "engine/render/SpriteCatalog.h"
 
@@ -29,6 +31,40 @@ bool EveryPixelOpaque(SDL_Surface* surface) {
   return opaque;
 }
 
+// The picture as a texture whose own pixels the software renderer lets us read, so no
+// second copy is kept: `view` is set to a surface over them. nullptr when that cannot be
+// done here (the caller then keeps a copy of its own).
+SDL_Texture* ReadableTexture(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Surface** view) {
+  *view = nullptr;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return nullptr;
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (texture && SDL_UpdateTexture(texture, nullptr, argb->pixels, argb->pitch) == 0 &&
+      SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+    // Locking promises memory to write, not the picture: make sure it is the picture.
+    const size_t row = static_cast<size_t>(argb->w) * 4;
+    bool same = pitch >= static_cast<int>(row);
+    for (int y = 0; y < argb->h && same; ++y)
+      same = std::memcmp(
+                 static_cast<const Uint8*>(pixels) + static_cast<size_t>(y) * pitch,
+                 static_cast<const Uint8*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch,
+                 row) == 0;
+    if (same)
+      *view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, argb->w, argb->h, 32, pitch,
+                                                 SDL_PIXELFORMAT_ARGB8888);
+    SDL_UnlockTexture(texture);
+  }
+  SDL_FreeSurface(argb);
+  if (!*view && texture) {
+    SDL_DestroyTexture(texture);
+    texture = nullptr;
+  }
+  return texture;
+}
+
 }  // namespace
 
 SdlTextures::~SdlTextures() {
@@ -37,8 +73,8 @@ SdlTextures::~SdlTextures() {
 
 void SdlTextures::DropAll() {
   for (Entry& e : entries_) {
+    if (e.pixels) SDL_FreeSurface(e.pixels);  // a view over the texture's pixels goes first
     if (e.texture) SDL_DestroyTexture(e.texture);
-    if (e.pixels) SDL_FreeSurface(e.pixels);
   }
   entries_.clear();
 }
@@ -80,9 +116,12 @@ SDL_Texture* SdlTextures::Get(int id) {
                "); drawing a placeholder");
     return nullptr;
   }
-  e.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  // The software renderer scales from the pixels: it reads them from the texture itself
+  // where it can, and only otherwise keeps the decoded picture beside it.
+  if (keepPixels_) e.texture = ReadableTexture(renderer_, surface, &e.pixels);
+  if (!e.texture) e.texture = SDL_CreateTextureFromSurface(renderer_, surface);
   e.opaque = e.texture && EveryPixelOpaque(surface);
-  if (keepPixels_ && e.texture)
+  if (keepPixels_ && e.texture && !e.pixels)
     e.pixels = surface;
   else
     SDL_FreeSurface(surface);

@@ -27,7 +27,7 @@ void PutLe(std::string& out, uint32_t value, int bytes) {
 }
 
 // A 440 Hz mono tone at half scale, 16-bit.
-void WriteTone(const fs::path& path, double seconds, int rate = 44100) {
+void WriteTone(const fs::path& path, double seconds, int rate = 44100, double hz = 440.0) {
   const uint32_t frames = static_cast<uint32_t>(seconds * rate);
   std::string f = "RIFF";
   PutLe(f, 36 + frames * 2, 4);
@@ -42,7 +42,7 @@ void WriteTone(const fs::path& path, double seconds, int rate = 44100) {
   f += "data";
   PutLe(f, frames * 2, 4);
   for (uint32_t i = 0; i < frames; ++i) {
-    const double v = 0.5 * std::sin(2 * M_PI * 440.0 * i / rate);
+    const double v = 0.5 * std::sin(2 * M_PI * hz * i / rate);
     PutLe(f, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767))), 2);
   }
   std::ofstream(path, std::ios::binary) << f;
@@ -111,6 +111,91 @@ TEST_F(SdlAudioTest, ToneReachesTheDeviceAndStopSilencesIt) {
   EXPECT_EQ(samples[2 * last], samples[2 * last + 1]);
   // ...and everything after it is silence, though the clip had seconds left to play.
   EXPECT_GT(frames - 1 - last, SdlAudio::kFrequency / 20u);
+}
+
+// Reads what the disk driver wrote: interleaved stereo, native 16-bit.
+std::vector<int16_t> ReadSamples(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<int16_t> samples;
+  int16_t s;
+  while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
+  return samples;
+}
+
+TEST_F(SdlAudioTest, MusicStreamsBesideDecodedEffectsAndNothingIsDecodedAtLoad) {
+  const fs::path out = dir_ / "out.raw";
+  const std::string music = std::string(HT_ASSET_DIR) + "/audio/menuMusic.ogg";
+  const std::string other = std::string(HT_ASSET_DIR) + "/audio/gameplayMusic.ogg";
+  // A pitch the music does not hold, to tell the tone in the mix.
+  constexpr double kToneHz = 5123.0;
+  WriteTone(dir_ / "tone.wav", 0.4, 44100, kToneHz);
+  size_t toneFrames = 0;
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", out.string());
+    SdlAudio audio;
+    ASSERT_TRUE(audio.deviceOpen());
+    const Mixer::Clip song = audio.LoadClip(music);
+    const Mixer::Clip song2 = audio.LoadClip(other);
+    const Mixer::Clip tone = audio.LoadClip((dir_ / "tone.wav").string());
+    ASSERT_NE(song, Mixer::kNoClip);
+    ASSERT_NE(tone, Mixer::kNoClip);
+    // Lengths from the headers alone; the music is never decoded whole.
+    EXPECT_GT(audio.ClipSeconds(song), 20.0);
+    EXPECT_NEAR(audio.ClipSeconds(tone), 0.4, 1e-3);
+    EXPECT_TRUE(audio.IsStreamed(song));
+    EXPECT_FALSE(audio.IsStreamed(tone));
+    EXPECT_EQ(audio.decodedCount(), 0);
+
+    // The music alone first, then the tone over it.
+    const Mixer::Voice first = audio.Play(song, 1.0f, true);
+    ASSERT_NE(first, Mixer::kNoVoice);
+    SDL_Delay(300);
+    EXPECT_TRUE(audio.IsPlaying(first));
+    toneFrames = std::filesystem::file_size(out) / 4;
+    const Mixer::Voice beep = audio.Play(tone, 1.0f, false);
+    EXPECT_EQ(audio.decodedCount(), 1);  // decoded on first use
+    EXPECT_TRUE(audio.IsPlaying(beep));
+    EXPECT_TRUE(audio.IsPlaying(first));
+    audio.Pause(first);
+    EXPECT_FALSE(audio.IsPlaying(first));
+    audio.Resume(first);
+    EXPECT_TRUE(audio.IsPlaying(first));
+    SDL_Delay(300);
+
+    // A second track takes the stream over: the first one's voice no longer answers, so a
+    // stop meant for it cannot silence the new one.
+    const Mixer::Voice second = audio.Play(song2, 0.5f, true);
+    ASSERT_NE(second, Mixer::kNoVoice);
+    EXPECT_FALSE(audio.IsPlaying(first));
+    audio.Stop(first);
+    EXPECT_TRUE(audio.IsPlaying(second));
+    audio.Stop(second);
+    EXPECT_FALSE(audio.IsPlaying(second));
+    EXPECT_EQ(audio.decodedCount(), 1);  // the music never was
+  }
+  const std::vector<int16_t> samples = ReadSamples(out);
+  const size_t frames = samples.size() / 2;
+  const size_t span = SdlAudio::kFrequency / 5;  // 0.2 s
+  ASSERT_GT(frames, toneFrames + span) << "the disk driver wrote too little";
+  ASSERT_GT(toneFrames, span);
+  // The power at one pitch over `span` frames from `from` (Goertzel), and the whole power.
+  auto power = [&](size_t from, double hz) {
+    const double k = 2 * std::cos(2 * M_PI * hz / SdlAudio::kFrequency);
+    double s1 = 0, s2 = 0, all = 0;
+    for (size_t i = from; i < from + span; ++i) {
+      const double x = samples[2 * i];
+      const double s0 = x + k * s1 - s2;
+      s2 = s1, s1 = s0;
+      all += x * x;
+    }
+    return std::pair{s1 * s1 + s2 * s2 - k * s1 * s2, all};
+  };
+  const auto [toneBefore, musicBefore] = power(toneFrames - span, kToneHz);
+  const auto [toneDuring, allDuring] = power(toneFrames + SdlAudio::kBufferFrames * 2, kToneHz);
+  EXPECT_GT(musicBefore, 1e6 * static_cast<double>(span)) << "no music before the tone";
+  EXPECT_GT(toneDuring, 100 * toneBefore + 1) << "the tone did not sound over the music";
+  EXPECT_GT(allDuring, musicBefore * 0.5);
 }
 
 TEST_F(SdlAudioTest, AnEndedVoiceCannotStopTheNextVoiceOnItsChannel) {

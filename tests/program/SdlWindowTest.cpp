@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -179,6 +180,24 @@ TEST_F(WindowProgramTest, EveryLoopEndsOnSigintAndSigterm) {
       EXPECT_NE(ReadFile(log).find("stopped"), std::string::npos) << c.what;
     }
   }
+}
+
+// A screen that shows the same picture with nothing due waits for events instead of running
+// 60 frames a second; a run of --seconds still lasts its seconds.
+TEST_F(WindowProgramTest, AStillScreenRunsFewFramesAndItsSecondsStillEnd) {
+  const fs::path log = dir_ / "log.txt";
+  GameProcess game(
+      {"--scene", "Empty", "--seconds", "3", "--mute", "--profile", (dir_ / "profile").string()},
+      {"SDL_VIDEODRIVER=offscreen"}, log);
+  ASSERT_EQ(game.Wait(60), 0) << ReadFile(log);
+  const std::string text = ReadFile(log);
+  const size_t at = text.find("window: ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const long frames = std::strtol(text.c_str() + at + 8, nullptr, 10);
+  // 180 frames when every frame runs; half a second of them, then about four a second.
+  EXPECT_GT(frames, 0) << text;
+  EXPECT_LT(frames, 120) << text;
+  EXPECT_NE(text.find("s waited on a still screen"), std::string::npos) << text;
 }
 
 TEST_F(WindowProgramTest, WithoutADisplayItSaysSoUnlessTheOffscreenDriverWasAskedFor) {
