@@ -138,6 +138,8 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
       if (!flag(o.fullscreen)) return false;
     } else if (n == "--mute") {
       if (!flag(o.mute)) return false;
+    } else if (n == "--verbose") {
+      if (!flag(o.verbose)) return false;
     } else if (n == "--quick-start") {
       if (!flag(o.quickStart)) return false;
     } else if (n == "--scene") {
@@ -274,6 +276,8 @@ Starts Horde Tap in a window on the splash screen.
   --profile DIR        keep the save in DIR (default ~/.local/share/hordetap)
   --assets DIR         read the game's data from DIR
   --check-levels [FILE]  check a level file (default: the game's) and list its problems
+  --verbose            print the game's info lines too (by default the terminal shows
+                       warnings and errors only; the run report keeps every line)
   --help               show this text
   --version            show the version
 
