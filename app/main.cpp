@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     std::cout << "hordetap " << ht::kHordeTapVersion << "\n";
     return 0;
   }
+  ht::Log::SetVerbose(options.verbose);
   if (options.checkLevels) return CheckLevels(options);
   if (options.printSaveCode || !options.useSaveCode.empty()) return SaveCodeCommand(options);
   if (options.headless) return ht::HeadlessRunner(options).Run(std::cout);

@@ -34,10 +34,10 @@ constexpr std::string_view kOddities[] = {
     "&",
 };
 
-// Mostly small, now and then far past every bound: a document of half a megabyte in every
+// Mostly small, now and then far past every bound: a document of the largest size in every
 // input would slow the search for everything else a hundredfold.
+constexpr uint8_t kLargeFrom = 224;
 size_t Shifted(uint8_t b, int maxShift) {
-  constexpr uint8_t kLargeFrom = 224;
   const int small = maxShift / 2;
   const int shift = b < kLargeFrom ? b % (small + 1) : small + b % (maxShift - small + 1);
   return size_t{1} << shift;
@@ -51,11 +51,12 @@ std::string XmlGenerator::Document(const uint8_t* data, size_t size) {
   data_ = data;
   size_ = size;
   at_ = 1;
+  limit_ = Next() >= kLargeFrom ? kMaxGeneratedBytes : kSmallGeneratedBytes;
   out_.clear();
   open_.clear();
   tagOpen_ = false;
   lastStart_ = lastEnd_ = 0;
-  while (at_ < size_ && out_.size() < kMaxGeneratedBytes) {
+  while (at_ < size_ && out_.size() < limit_) {
     switch (Next() % 9) {
       case 0:
       case 1:
@@ -98,13 +99,13 @@ std::string_view XmlGenerator::Pick(const std::vector<std::string_view>& list) {
 }
 
 void XmlGenerator::Append(std::string_view text) {
-  const size_t room = kMaxGeneratedBytes - std::min(out_.size(), kMaxGeneratedBytes);
+  const size_t room = limit_ - std::min(out_.size(), limit_);
   out_.append(text.substr(0, room));
 }
 
 void XmlGenerator::AppendRepeated(std::string_view text, size_t times) {
   if (text.empty()) return;
-  const size_t room = kMaxGeneratedBytes - std::min(out_.size(), kMaxGeneratedBytes);
+  const size_t room = limit_ - std::min(out_.size(), limit_);
   times = std::min(times, room / text.size() + 1);
   out_.reserve(out_.size() + times * text.size());
   for (size_t i = 0; i < times; ++i) out_.append(text);
@@ -163,7 +164,7 @@ void XmlGenerator::Nest() {
   CloseTag();
   const std::string_view name = Pick(words_.elements);
   const size_t depth = std::min<size_t>(Next() * 2u, kMaxNest);
-  for (size_t i = 0; i < depth && out_.size() < kMaxGeneratedBytes; ++i) {
+  for (size_t i = 0; i < depth && out_.size() < limit_; ++i) {
     open_.push_back({std::string(name), out_.size()});
     Append("<");
     Append(name);

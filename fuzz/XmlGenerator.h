@@ -15,16 +15,21 @@ struct XmlVocabulary {
   std::vector<std::string_view> values;  // attribute values and texts
 };
 
-// Reads the fuzz input as a small program that writes an XML document: open, attribute,
-// text, close, and the steps plain byte mutation almost never reaches: nesting a few
-// hundred deep, repeating the last element thousands of times and strings of up to
-// kMaxGeneratedBytes. A few bytes so describe the deep, huge and long files that the
-// readers' bounds are about.
+// Reads the fuzz input as a small program that writes an XML document (after the mark, one
+// byte for its size class, then the steps): open, attribute, text, close, and the steps
+// plain byte mutation almost never reaches: nesting a few hundred deep, repeating the last
+// element thousands of times and strings of up to kMaxGeneratedBytes. A few bytes so describe the
+// deep, huge and long files that the readers' bounds are about.
 class XmlGenerator {
  public:
-  // Big enough for strings and counts far past every bound of the readers, small enough
-  // that one input still takes milliseconds.
-  static constexpr size_t kMaxGeneratedBytes = 512 * 1024;
+  // Big enough for counts far past every bound of the readers (16 000 elements, 64 levels
+  // deep) and for any cost that grows faster than the file to show, small enough that one
+  // input takes well under a millisecond: at half a megabyte the XML targets ran a few
+  // hundred inputs a second.
+  static constexpr size_t kMaxGeneratedBytes = 64 * 1024;
+  // Repeats compound, so nearly every program would fill the largest size: the byte after
+  // the mark chooses it for one program in eight, and this much for the rest.
+  static constexpr size_t kSmallGeneratedBytes = 4 * 1024;
   // Inputs that start with this byte are programs; any other input is fed as it stands.
   static constexpr uint8_t kProgramMark = 0xFF;
 
@@ -52,6 +57,7 @@ class XmlGenerator {
   const XmlVocabulary& words_;
   const uint8_t* data_ = nullptr;
   size_t size_ = 0, at_ = 0;
+  size_t limit_ = kMaxGeneratedBytes;
   std::string out_;
   struct OpenElement {
     std::string name;

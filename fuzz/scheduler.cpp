@@ -20,6 +20,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/time/DelayedCalls.h"
+#include "engine/time/RoutineScheduler.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/levels/EnemyManager.h"
 #include "game/player/Player.h"
@@ -85,6 +87,10 @@ class Level {
   EnemyManager& manager() { return *manager_; }
   Runtime& runtime() { return runtime_; }
   int completions() const { return probe_->calls; }
+  bool Idle() {
+    return runtime_.routines().Count() == 0 && !runtime_.delayedCalls().Pending(manager_) &&
+           InPlay().empty();
+  }
   int left() const { return left_; }
 
   std::vector<GameObject*> InPlay() const {
@@ -102,9 +108,20 @@ class Level {
     CheckCounters();
   }
 
+  // The manager's Start() (which zeroes its counters, as in the game) needs one whole frame;
+  // after it only the clock and the routines move the waves on. The interface, contacts and
+  // animators have nothing here to step, and walking the pool for them every frame made a
+  // run of this target a hundred times slower.
   void Frames(int count) {
     for (int i = 0; i < count; ++i) {
-      runtime_.Frame();
+      if (runtime_.clock().frameCount() == 0) {
+        runtime_.Frame();
+      } else {
+        runtime_.clock().Advance();
+        runtime_.routines().ResumeDue();
+        runtime_.delayedCalls().RunDue();
+        runtime_.routines().ResumeEndOfFrame();
+      }
       CheckCounters();
     }
   }
@@ -193,6 +210,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int frames = 0;
   for (; frames < kDrainFrames && level.completions() == 0; ++frames) {
     for (GameObject* zombie : level.InPlay()) level.Leave(*zombie);
+    // With no routine or delayed call left and no zombie in play nothing can ever happen
+    // again: the verdict is the same as after the last drain frame, only sooner.
+    if (level.Idle()) break;
     level.Frames(1);
   }
   if (pool == 0) {
@@ -205,8 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       std::to_string(manager.spawnEnemyIndex) + " of " + std::to_string(pool) +
                       " came, after " + std::to_string(frames) + " frames");
     HT_FUZZ_CHECK(manager.levelCompletedCalled, "completed without saying so");
-    // Nothing more happens after the end.
-    level.Frames(120);
+    // Nothing more happens after the end (and once idle, nothing can).
+    for (int i = 0; i < 120 && !level.Idle(); ++i) level.Frames(1);
     HT_FUZZ_CHECK(level.completions() == 1, "the level was completed twice");
     HT_FUZZ_CHECK(level.left() == static_cast<int>(pool), "not every zombie came and went");
   }

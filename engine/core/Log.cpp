@@ -14,6 +14,7 @@ constexpr size_t kMaxKeptLines = 10000;
 struct LogState {
   bool enabled = true;
   bool echo = true;
+  bool verbose = false;
   std::vector<std::string> lines;
 };
 
@@ -22,13 +23,13 @@ LogState& State() {
   return state;
 }
 
-void Write(const char* level, std::string_view line) {
+void Write(const char* level, std::string_view line, bool shown) {
   LogState& s = State();
   if (!s.enabled) return;
   if (s.lines.size() < kMaxKeptLines) s.lines.emplace_back(line);
   // Lines quote outside text (script words, file names): raw control bytes would drive the
   // terminal.
-  if (s.echo) {
+  if (s.echo && shown) {
     const std::string shown = PrintableText(line);
     std::fprintf(stderr, "[%s] %s\n", level, shown.c_str());
   }
@@ -37,13 +38,16 @@ void Write(const char* level, std::string_view line) {
 }  // namespace
 
 void Log::Info(std::string_view line) {
-  Write("info", line);
+  Write("info", line, State().verbose);
+}
+void Log::InfoShown(std::string_view line) {
+  Write("info", line, true);
 }
 void Log::Warn(std::string_view line) {
-  Write("warn", line);
+  Write("warn", line, true);
 }
 void Log::Error(std::string_view line) {
-  Write("error", line);
+  Write("error", line, true);
 }
 void Log::SetEnabled(bool on) {
   State().enabled = on;
@@ -53,6 +57,12 @@ bool Log::Enabled() {
 }
 void Log::SetEcho(bool on) {
   State().echo = on;
+}
+void Log::SetVerbose(bool on) {
+  State().verbose = on;
+}
+bool Log::Verbose() {
+  return State().verbose;
 }
 const std::vector<std::string>& Log::Lines() {
   return State().lines;

@@ -7,8 +7,9 @@
 
 namespace ht {
 
-// The runtime's debug log. Lines are kept for the headless report and printed to stderr.
-// Tests read `Lines()` to check that a fault was reported.
+// The runtime's debug log. Lines are kept for the headless report and printed to stderr:
+// warnings and errors always, the game's own chatter (info lines) only when verbose, so a
+// player's terminal stays quiet. Tests read `Lines()` to check that a fault was reported.
 class Log {
  public:
   static void Info(std::string_view line);
@@ -20,6 +21,12 @@ class Log {
   static bool Enabled();
   // Printing to stderr can be silenced (tests, benchmarks) while lines are still kept.
   static void SetEcho(bool on);
+  // Info lines reach stderr too (--verbose); kept in Lines() either way.
+  static void SetVerbose(bool on);
+  static bool Verbose();
+  // An info line that a caller asked for on the terminal (a benchmark's time stamp): shown
+  // even when not verbose.
+  static void InfoShown(std::string_view line);
 
   static const std::vector<std::string>& Lines();
   static void Clear();

@@ -139,6 +139,8 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
       if (!flag(o.fullscreen)) return false;
     } else if (n == "--mute") {
       if (!flag(o.mute)) return false;
+    } else if (n == "--verbose") {
+      if (!flag(o.verbose)) return false;
     } else if (n == "--quick-start") {
       if (!flag(o.quickStart)) return false;
     } else if (n == "--scene") {
@@ -284,6 +286,8 @@ Starts Horde Tap in a window on the splash screen.
   --save-code          print the save's code, to carry the progress to another device
   --use-save-code CODE replace the saved progress with a code's, once you agree
                        (with the game closed)
+  --verbose            print the game's info lines too (by default the terminal shows
+                       warnings and errors only; the run report keeps every line)
   --help               show this text
   --version            show the version
 

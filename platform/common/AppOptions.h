@@ -46,6 +46,7 @@ struct AppOptions {
   bool fullscreen = false;
   double scale = 1.0;  // window size factor
   bool mute = false;
+  bool verbose = false;    // --verbose: the game's info lines on the terminal too
   std::string profileDir;  // = "" (the default save folder)
   std::string assetsDir;   // = "" (the built-in asset folder)
 

@@ -30,18 +30,21 @@ class Monkey {
   void WriteReport(JsonWriter& json) const;
 
  private:
-  void SendOne(Runtime& runtime, int64_t frame);
+  // False when it chose to wait instead (nothing to press yet on the way to a level).
+  bool SendOne(Runtime& runtime, int64_t frame, bool inPlay);
   Vec2 AnyPoint(const Runtime& runtime);
 
   BotRandom random_;
   int64_t wanted_;
   int64_t sent_ = 0;
+  int64_t inPlay_ = 0;  // events sent while a level was in play
   Finger finger_;
   SoakChecks checks_;
   int64_t nextAt_ = 0, lastFrame_ = 0, resumeAt_ = -1;
   std::map<std::string, int64_t> kinds_;   // events by kind
   std::map<std::string, int64_t> scenes_;  // scene entries by name
   std::string lastScene_;
+  bool wander_ = false;  // this visit of the menus takes no way back to a level
   int64_t frames_ = 0, relaunches_ = 0;
 };
 

@@ -155,7 +155,7 @@ void WindowApp::Present() {
   // on the clock a launching script can read too.
   if (std::getenv(kFirstPresentStampVariable)) {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    Log::Info("first present at monotonic " +
+    Log::InfoShown("first present at monotonic " +
               std::to_string(std::chrono::duration<double>(now).count()));
   }
 }

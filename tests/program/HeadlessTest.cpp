@@ -29,13 +29,14 @@ namespace {
 
 TEST(AppOptionsTest, ReadsEveryOption) {
   const Parsed p = Parse(
-      {"--headless", "--scene",  "MainMenu",   "--frames=90",  "--seed", "42",      "--script",
-       "in.txt",     "--report", "json",       "--query",      "A/B",    "--query", "C",
-       "--pref",     "money",    "--windowed", "--scale",      "1.5",    "--mute",  "--profile",
-       "/tmp/p",     "--assets", "/tmp/a",     "--screenshot", "2.5",    "shot.png"});
+      {"--headless", "--scene",  "MainMenu",   "--frames=90",  "--seed", "42",       "--script",
+       "in.txt",     "--report", "json",       "--query",      "A/B",    "--query",  "C",
+       "--pref",     "money",    "--windowed", "--scale",      "1.5",    "--mute",   "--profile",
+       "/tmp/p",     "--assets", "/tmp/a",     "--screenshot", "2.5",    "shot.png", "--verbose"});
   ASSERT_TRUE(p.ok) << p.error;
   const AppOptions& o = p.options;
-  EXPECT_TRUE(o.headless && o.reportJson && o.windowed && o.mute);
+  EXPECT_TRUE(o.headless && o.reportJson && o.windowed && o.mute && o.verbose);
+  EXPECT_FALSE(Parse({"--headless"}).options.verbose);
   EXPECT_EQ(o.scene, "MainMenu");
   const Parsed level = Parse({"--level", "2-15"});
   ASSERT_TRUE(level.ok) << level.error;
@@ -73,6 +74,7 @@ TEST(AppOptionsTest, RefusesBadCommandLines) {
       {{"--headless=yes"}, "takes no value"},
       {{"--seconds", "1", "--frames", "2"}, "not both"},
       {{"--windowed", "--fullscreen"}, "not both"},
+      {{"--verbose=2"}, "takes no value"},
   };
   for (const auto& [args, message] : cases) {
     const Parsed p = Parse(args);
@@ -250,6 +252,35 @@ TEST(HeadlessProgramTest, ScriptsQueriesAndExitCodes) {
   EXPECT_EQ(RunProgram("--check-levels").exitCode, 0);
   EXPECT_EQ(RunProgram("--check-levels " + script).exitCode, 1);
   EXPECT_EQ(RunProgram("--version").out, std::string("hordetap ") + kHordeTapVersion + "\n");
+  std::filesystem::remove_all(dir);
+}
+
+// The game's own chatter stays in the log and the report; a player's terminal shows only
+// what went wrong, unless asked for everything.
+TEST(HeadlessProgramTest, TheTerminalShowsWarningsAndErrorsOnlyUnlessVerbose) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ht_verbose_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string script = (dir / "odd.txt").string();
+  std::ofstream(script) << "0.5 wiggle\n";
+  const std::string args = "--headless --seconds 10 --report json --script " + script;
+  const char* const kChatter = "TREBA DA CANCELUJE NOTIFIKACIJE";
+
+  const ProgramRun quiet = RunProgram(args, true);
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_NE(quiet.out.find(kChatter), std::string::npos) << "the report keeps every line";
+  EXPECT_EQ(quiet.err.find("[info]"), std::string::npos) << quiet.err;
+  EXPECT_NE(quiet.err.find("[error] " + script + ":1: unknown verb"), std::string::npos)
+      << quiet.err;
+
+  const ProgramRun verbose = RunProgram(args + " --verbose", true);
+  EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
+  EXPECT_NE(verbose.err.find(std::string("[info] ") + kChatter), std::string::npos) << verbose.err;
+  EXPECT_NE(verbose.err.find("unknown verb"), std::string::npos) << verbose.err;
+  const auto logOf = [](const std::string& report) {
+    return report.substr(report.find("\"log\""));
+  };
+  EXPECT_EQ(logOf(verbose.out), logOf(quiet.out)) << "the report does not depend on the terminal";
   std::filesystem::remove_all(dir);
 }
 

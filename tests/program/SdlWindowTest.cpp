@@ -168,7 +168,8 @@ TEST_F(WindowProgramTest, EveryLoopEndsOnSigintAndSigterm) {
   for (const Case& c : cases) {
     const fs::path log = dir_ / ("log" + std::to_string(++run) + ".txt");
     std::vector<std::string> args = c.args;
-    for (const char* a : {"--mute", "--profile"}) args.push_back(a);
+    // The info lines tell these tests how far the run got.
+    for (const char* a : {"--verbose", "--mute", "--profile"}) args.push_back(a);
     args.push_back((dir_ / "profile").string());
     GameProcess game(args, {"SDL_VIDEODRIVER=offscreen"}, log);
     ASSERT_TRUE(WaitForLog(log, "drawing with", 30)) << c.what << ":\n" << ReadFile(log);
@@ -224,7 +225,8 @@ TEST_F(WindowProgramTest, WithoutADisplayItSaysSoUnlessTheOffscreenDriverWasAske
   for (const Case& c : cases) {
     const fs::path log = dir_ / ("log" + std::to_string(++run) + ".txt");
     std::vector<std::string> args = c.args;
-    for (const char* a : {"--mute", "--profile"}) args.push_back(a);
+    // The info lines tell these tests how far the run got.
+    for (const char* a : {"--verbose", "--mute", "--profile"}) args.push_back(a);
     args.push_back((dir_ / "profile").string());
     GameProcess game(args, {"DISPLAY", "WAYLAND_DISPLAY", c.driver}, log);
     EXPECT_EQ(game.Wait(30), c.exitCode) << c.what << " (-1: still running):\n" << ReadFile(log);

@@ -29,6 +29,9 @@ TEST(SoakTest, AShortSoakAcrossTheScenesBreaksNoRule) {
   EXPECT_GT(IntField(report, "MainMenu"), 0);
   EXPECT_GT(IntField(report, "GameScene"), 0);
   EXPECT_GT(IntField(report, "relaunches"), 0);
+  // Most of the soak is spent where the game is played, not in the menus.
+  EXPECT_GE(2 * IntField(report, "eventsInPlay"), IntField(report, "events"))
+      << report.substr(0, 4000);
 }
 
 std::string Progress(int entries, const std::string& last) {
