@@ -187,9 +187,9 @@ TEST_F(WindowProgramTest, EveryLoopEndsOnSigintAndSigterm) {
 // 60 frames a second; a run of --seconds still lasts its seconds.
 TEST_F(WindowProgramTest, AStillScreenRunsFewFramesAndItsSecondsStillEnd) {
   const fs::path log = dir_ / "log.txt";
-  GameProcess game(
-      {"--scene", "Empty", "--seconds", "3", "--mute", "--profile", (dir_ / "profile").string()},
-      {"SDL_VIDEODRIVER=offscreen"}, log);
+  GameProcess game({"--scene", "Empty", "--seconds", "3", "--mute", "--verbose", "--profile",
+                    (dir_ / "profile").string()},
+                   {"SDL_VIDEODRIVER=offscreen"}, log);
   ASSERT_EQ(game.Wait(60), 0) << ReadFile(log);
   const std::string text = ReadFile(log);
   const size_t at = text.find("window: ");
