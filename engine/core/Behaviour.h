@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -64,6 +66,10 @@ class Behaviour {
   bool isActiveAndEnabled() const;
   // Destroyed behaviours stay allocated until their object goes, but count as gone.
   bool IsDestroyed() const { return destroyed_; }
+
+  // A small number for the behaviour's class, the same for every behaviour of that class in
+  // the process (see ComponentCast).
+  size_t typeSlot() const { return typeSlot_ != kNoSlot ? typeSlot_ : ResolveTypeSlot(); }
 
   // Operations callable by name: messages, animation events, buttons, Invoke. A throw
   // ends only that call (logged, see Guarded).
@@ -150,7 +156,11 @@ class Behaviour {
   static float ArgAsFloat(const MessageArg& a);
   static std::string ArgAsString(const MessageArg& a);
 
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  size_t ResolveTypeSlot() const;
+
   GameObject* owner_ = nullptr;
+  mutable size_t typeSlot_ = kNoSlot;  // found on first use: the object is whole by then
   bool enabled_ = true;
   bool awoken_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
@@ -158,6 +168,37 @@ class Behaviour {
   bool destroyed_ = false;
   std::vector<std::pair<std::string, Operation>> operations_;
 };
+
+namespace detail {
+// Per asked-for type, by type slot: -1 not yet known, 0 no, 1 yes.
+template <class T>
+inline std::vector<signed char> castAnswers;
+}  // namespace detail
+
+// dynamic_cast for components, answered from a table after the first time a class meets
+// a type: the lookups of every frame (GetComponent, the interface's walk) then cost an index
+// instead of a walk of the class hierarchy's type names.
+template <class T>
+T* ComponentCast(Behaviour* b) {
+  if constexpr (std::is_same_v<std::remove_cv_t<T>, Behaviour>) {
+    return b;
+  } else {
+    if (!b) return nullptr;
+    const size_t slot = b->typeSlot();
+    std::vector<signed char>& answers = detail::castAnswers<std::remove_cv_t<T>>;
+    if (slot >= answers.size()) answers.resize(slot + 1, -1);
+    if (answers[slot] < 0) answers[slot] = dynamic_cast<T*>(b) ? 1 : 0;
+    if (answers[slot] == 0) return nullptr;
+    if constexpr (std::is_base_of_v<Behaviour, T>)
+      return static_cast<T*>(b);
+    else
+      return dynamic_cast<T*>(b);  // a side interface: rare, and only for a yes
+  }
+}
+template <class T>
+const T* ComponentCast(const Behaviour* b) {
+  return ComponentCast<const T>(const_cast<Behaviour*>(b));
+}
 
 // Base for concrete behaviours: supplies the template copy.
 template <class T, class Base = Behaviour>

@@ -55,14 +55,14 @@ class GameObject {
   template <class T>
   T* GetComponent() const {
     for (const auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get()); t && !b->IsDestroyed()) return t;
+      if (auto* t = ComponentCast<T>(b.get()); t && !b->IsDestroyed()) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get()); t && !b->IsDestroyed()) out.push_back(t);
+      if (auto* t = ComponentCast<T>(b.get()); t && !b->IsDestroyed()) out.push_back(t);
     return out;
   }
   // Depth first, this object included; inactive objects only when asked.
@@ -78,7 +78,7 @@ class GameObject {
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_ && IsLive()) return;
     for (const auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get()); t && !b->IsDestroyed()) out.push_back(t);
+      if (auto* t = ComponentCast<T>(b.get()); t && !b->IsDestroyed()) out.push_back(t);
     for (const auto& c : children_) c->GetComponentsInChildren<T>(out, includeInactive);
   }
 

@@ -76,12 +76,12 @@ void UiSystem::CollectUnder(GameObject& o, Canvas& canvas, int clip) {
   bool hittable = false;
   for (const auto& b : o.behaviours()) {
     if (!b->isActiveAndEnabled()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(b.get()); g && g->raycastTarget) hittable = true;
-    if (auto* bt = dynamic_cast<Button*>(b.get())) {
+    if (auto* g = ComponentCast<Graphic>(b.get()); g && g->raycastTarget) hittable = true;
+    if (auto* bt = ComponentCast<Button>(b.get())) {
       buttons_.push_back(bt);
       hittable = true;
     }
-    if (auto* s = dynamic_cast<ScrollRect*>(b.get())) {
+    if (auto* s = ComponentCast<ScrollRect>(b.get())) {
       scrolls_.push_back(s);
       hittable = true;
     }
