@@ -34,6 +34,10 @@ Transform& Behaviour::transform() const {
 void Behaviour::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (owner_) {
+    owner_->NoteInterfaceChange();
+    owner_->MarkLayoutDirty();
+  }
   if (!owner_ || !owner_->activeInHierarchy() || !awoken_) return;
   if (on)
     owner_->ActivateBehaviour(*this);

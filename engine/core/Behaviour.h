@@ -33,6 +33,9 @@ class Behaviour {
   virtual ~Behaviour();
 
   virtual std::unique_ptr<Behaviour> Clone() const = 0;
+  // True for a component that roots an interface tree (the canvas): objects count them so
+  // interface walks skip the parts of a scene without any.
+  virtual bool RootsInterface() const { return false; }
   // Reads the settings a scene or template file gives this component.
   virtual void Configure(const Properties&) {}
 

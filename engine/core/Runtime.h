@@ -126,6 +126,15 @@ class Runtime {
     return it == services_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
+  // Bumped when something that the interface walks changed: an object under (or above) a
+  // canvas was added, removed, moved, shown or hidden, or one of its components came, went
+  // or was switched. The interface gathers its canvases and targets again only then.
+  uint64_t interfaceVersion() const { return interfaceVersion_; }
+  void InterfaceChanged() { ++interfaceVersion_; }
+  // Bumped when objects are added, removed or moved in the tree (not shown or hidden).
+  uint64_t structureVersion() const { return structureVersion_; }
+  void StructureChanged() { ++structureVersion_; }
+
   // Used by GameObject while (de)activating.
   void QueueStart(Behaviour& b) { startQueue_.push_back(&b); }
   uint64_t NextObjectId() { return nextObjectId_++; }
@@ -174,6 +183,8 @@ class Runtime {
   bool sceneLoadPending_ = false;
   bool quitRequested_ = false;
   uint64_t nextObjectId_ = 1;
+  uint64_t interfaceVersion_ = 0;
+  uint64_t structureVersion_ = 0;
   std::map<std::type_index, void*> services_;
 };
 

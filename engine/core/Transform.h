@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <string_view>
 
 #include "engine/core/Math.h"
@@ -23,11 +24,21 @@ class Transform {
   void SetParent(Transform* parent, bool worldPositionStays = true);
 
   Vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    if (!SameBits(p, localPosition_)) {
+      localPosition_ = p;
+      Moved();
+    }
+  }
   float localRotation() const { return localRotation_; }
   void SetLocalRotation(float degrees) { localRotation_ = degrees; }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    if (!SameBits(s, localScale_)) {
+      localScale_ = s;
+      Moved();
+    }
+  }
 
   Vec3 position() const;
   void SetPosition(Vec3 world);
@@ -41,6 +52,10 @@ class Transform {
 
  private:
   friend class GameObject;
+  // Equal to the last bit, so a write of the same value is no change (-0 is not 0).
+  static bool SameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+  // The interface lays out from local positions and scales: tell it this one moved.
+  void Moved();
   GameObject* owner_;
   Vec3 localPosition_{0, 0, 0};
   float localRotation_ = 0;
