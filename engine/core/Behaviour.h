@@ -36,6 +36,9 @@ class Behaviour {
   // True for a component that roots an interface tree (the canvas): objects count them so
   // interface walks skip the parts of a scene without any.
   virtual bool RootsInterface() const { return false; }
+  // True for a class an object holds at most once (a box, a canvas, a picture): data files
+  // that repeat one are refused where they repeat it.
+  virtual bool OnePerObject() const { return false; }
   // Reads the settings a scene or template file gives this component.
   virtual void Configure(const Properties&) {}
 

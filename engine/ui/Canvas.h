@@ -36,6 +36,7 @@ class Canvas : public BehaviourOf<Canvas>, public DrawScope {
   // planeDistance, sortingLayer, orderInLayer.
   void Configure(const Properties& p) override;
   bool RootsInterface() const override { return true; }
+  bool OnePerObject() const override { return true; }
 
   // Places the canvas for `view` and lays its tree out: what is shown, and what changed
   // while hidden (so an object shown later is already in place). Unchanged hidden

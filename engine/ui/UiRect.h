@@ -25,6 +25,7 @@ class UiRect : public BehaviourOf<UiRect> {
 
   // Settings: anchor (both anchors), anchorMin, anchorMax, pivot, position, size.
   void Configure(const Properties& p) override;
+  bool OnePerObject() const override { return true; }
 
   // The box as last laid out, in the object's local units: from rectMin(), rectSize() wide.
   Vec2 rectSize() const { return size_; }

@@ -40,6 +40,8 @@ class UiSystem {
   // How many times the canvases and their widgets were gathered from the tree (they are
   // gathered again only when the runtime's interface version moves).
   uint64_t gatherCount() const { return gathers_; }
+  // The canvases laid out each frame: the shown ones, one per object.
+  size_t canvasCount() const { return canvases_.size(); }
 
   // The button pressed last (kept after the release until a press elsewhere), or null.
   GameObject* currentSelectedGameObject() const;
