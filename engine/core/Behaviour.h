@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -176,29 +179,40 @@ class Behaviour {
 };
 
 namespace detail {
-// Per asked-for type, by type slot: -1 not yet known, 0 no, 1 yes.
+// Per asked-for type, by type slot: where the asked-for part of a behaviour of that class
+// starts, from the Behaviour part, or one of these.
+inline constexpr ptrdiff_t kNotKnown = PTRDIFF_MIN;
+inline constexpr ptrdiff_t kNotOne = PTRDIFF_MIN + 1;
 template <class T>
-inline std::vector<signed char> castAnswers;
+inline std::vector<ptrdiff_t> castAnswers;
 }  // namespace detail
 
 // dynamic_cast for components, answered from a table after the first time a class meets
-// a type: the lookups of every frame (GetComponent, the interface's walk) then cost an index
-// instead of a walk of the class hierarchy's type names.
+// a type: the lookups of every frame (GetComponent, the interface's walk, animation
+// targets) then cost an index instead of a walk of the class hierarchy's type names.
 template <class T>
 T* ComponentCast(Behaviour* b) {
-  if constexpr (std::is_same_v<std::remove_cv_t<T>, Behaviour>) {
+  using Plain = std::remove_cv_t<T>;
+  if constexpr (std::is_same_v<Plain, Behaviour>) {
     return b;
   } else {
     if (!b) return nullptr;
     const size_t slot = b->typeSlot();
-    std::vector<signed char>& answers = detail::castAnswers<std::remove_cv_t<T>>;
-    if (slot >= answers.size()) answers.resize(slot + 1, -1);
-    if (answers[slot] < 0) answers[slot] = dynamic_cast<T*>(b) ? 1 : 0;
-    if (answers[slot] == 0) return nullptr;
-    if constexpr (std::is_base_of_v<Behaviour, T>)
-      return static_cast<T*>(b);
-    else
-      return dynamic_cast<T*>(b);  // a side interface: rare, and only for a yes
+    std::vector<ptrdiff_t>& answers = detail::castAnswers<Plain>;
+    if (slot >= answers.size()) answers.resize(slot + 1, detail::kNotKnown);
+    if (answers[slot] == detail::kNotKnown) {
+      Plain* t = dynamic_cast<Plain*>(b);
+      answers[slot] = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(b) : detail::kNotOne;
+    }
+    const ptrdiff_t offset = answers[slot];
+    if (offset == detail::kNotOne) return nullptr;
+    if constexpr (std::is_base_of_v<Behaviour, Plain>) {
+      return static_cast<Plain*>(b);
+    } else {
+      // A side interface (a colour or sprite target): the same place in every object of
+      // the class, as dynamic_cast found it the first time.
+      return std::launder(reinterpret_cast<Plain*>(reinterpret_cast<char*>(b) + offset));
+    }
   }
 }
 template <class T>

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/anim/ColorTarget.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
@@ -47,6 +48,7 @@ TEST(ComponentLookup, AgreesWithDynamicCastForEveryPair) {
       EXPECT_EQ(ComponentCast<Graphic>(p), dynamic_cast<Graphic*>(p));
       EXPECT_EQ(ComponentCast<Image>(p), dynamic_cast<Image*>(p));
       EXPECT_EQ(ComponentCast<Drawable>(p), dynamic_cast<Drawable*>(p));
+      EXPECT_EQ(ComponentCast<ColorTarget>(p), dynamic_cast<ColorTarget*>(p));
       EXPECT_EQ(ComponentCast<Behaviour>(p), p);
       const Behaviour* cp = p;
       EXPECT_EQ(ComponentCast<Graphic>(cp), dynamic_cast<const Graphic*>(cp));

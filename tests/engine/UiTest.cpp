@@ -409,18 +409,20 @@ TEST_F(UiTest, GridLayoutPlacesActiveChildrenInCells) {
   EXPECT_EQ(centre(0), Vec2(-220, 0));
 }
 
+void AddBoxes(const GameObject& o, std::vector<float>& out) {
+  const Vec3 p = o.transform().localPosition();
+  for (float v : {p.x, p.y, p.z}) out.push_back(v);
+  if (const UiRect* r = o.GetComponent<UiRect>())
+    for (float v : {r->rectSize().x, r->rectSize().y, r->anchoredPosition.x, r->anchoredPosition.y,
+                    r->sizeDelta.x, r->sizeDelta.y})
+      out.push_back(v);
+  for (const auto& c : o.children()) AddBoxes(*c, out);
+}
+
 // Every object's box as laid out, to the bit.
 std::vector<float> Boxes(const GameObject& o) {
   std::vector<float> out;
-  const Vec3 p = o.transform().localPosition();
-  out.insert(out.end(), {p.x, p.y, p.z});
-  if (const UiRect* r = o.GetComponent<UiRect>())
-    out.insert(out.end(), {r->rectSize().x, r->rectSize().y, r->anchoredPosition.x,
-                           r->anchoredPosition.y, r->sizeDelta.x, r->sizeDelta.y});
-  for (const auto& c : o.children()) {
-    const std::vector<float> below = Boxes(*c);
-    out.insert(out.end(), below.begin(), below.end());
-  }
+  AddBoxes(o, out);
   return out;
 }
 
