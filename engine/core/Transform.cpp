@@ -62,7 +62,14 @@ void Transform::SetPosition(Vec3 world) {
 }
 
 void Transform::Moved() {
+  stamp_ = ++lastStamp_;
   owner_->MarkLayoutDirty();
+}
+
+bool Transform::ChangedSince(uint64_t stamp) const {
+  for (const GameObject* o = owner_; o; o = o->parent_)
+    if (o->transform_.stamp_ > stamp) return true;
+  return false;
 }
 
 float Transform::rotation() const {
@@ -72,7 +79,7 @@ float Transform::rotation() const {
 
 void Transform::SetRotation(float worldDegrees) {
   const Transform* p = parent();
-  localRotation_ = p ? worldDegrees - p->rotation() : worldDegrees;
+  SetLocalRotation(p ? worldDegrees - p->rotation() : worldDegrees);
 }
 
 Vec3 Transform::lossyScale() const {
@@ -122,7 +129,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   } else if (rt) {
     rt->PutRoot(std::move(holder));
   }
-  me.MarkLayoutDirty();
+  Moved();  // a new parent places it anew, whatever its local values
   me.NoteInterfaceChange();
 
   if (worldPositionStays) {

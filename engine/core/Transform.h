@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -31,7 +32,12 @@ class Transform {
     }
   }
   float localRotation() const { return localRotation_; }
-  void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+  void SetLocalRotation(float degrees) {
+    if (std::memcmp(&degrees, &localRotation_, sizeof(float)) != 0) {
+      localRotation_ = degrees;
+      stamp_ = ++lastStamp_;
+    }
+  }
   Vec3 localScale() const { return localScale_; }
   void SetLocalScale(Vec3 s) {
     if (!SameBits(s, localScale_)) {
@@ -45,6 +51,12 @@ class Transform {
   float rotation() const;
   void SetRotation(float worldDegrees);
   Vec3 lossyScale() const;
+
+  // When this transform or one above it last changed (a count shared by every transform:
+  // a later change has a larger one), and the count now. What was derived from the world
+  // placement at count N still holds while ChangedSince(N) is false.
+  static uint64_t StampNow() { return lastStamp_; }
+  bool ChangedSince(uint64_t stamp) const;
 
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
@@ -60,6 +72,8 @@ class Transform {
   Vec3 localPosition_{0, 0, 0};
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
+  uint64_t stamp_ = 0;
+  static inline uint64_t lastStamp_ = 0;
 };
 
 }  // namespace ht
