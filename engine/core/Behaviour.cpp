@@ -35,6 +35,7 @@ void Behaviour::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   if (owner_) {
+    if (Runtime* rt = owner_->runtime()) rt->UpdatesChanged();
     owner_->NoteInterfaceChange();
     owner_->MarkLayoutDirty();
   }
@@ -121,6 +122,7 @@ bool Behaviour::StartIfDue() {
   if (started_) return true;
   if (!awoken_ || !isActiveAndEnabled()) return false;
   started_ = true;
+  if (Runtime* rt = owner_->runtime()) rt->UpdatesChanged();
   Guarded("Start", [this] { Start(); });
   return true;
 }

@@ -35,6 +35,7 @@ void GameObject::RefreshActive(bool parentActive) {
     return;
   }
   activeInHierarchy_ = now;
+  if (runtime_) runtime_->UpdatesChanged();
   if (now) {
     // Index loops: a hook may add behaviours or children.
     for (size_t i = 0; i < behaviours_.size() && activeInHierarchy_; ++i)
@@ -86,6 +87,7 @@ void GameObject::AttachTo(Runtime* runtime, bool awaken) {
 void GameObject::NotifyDestroy() {
   const bool wasActive = activeInHierarchy_;
   activeInHierarchy_ = false;
+  if (runtime_) runtime_->UpdatesChanged();
   for (size_t i = 0; i < behaviours_.size(); ++i) {
     Behaviour& b = *behaviours_[i];
     if (b.destroyed_) continue;
@@ -128,6 +130,7 @@ Behaviour& GameObject::AddBehaviour(std::unique_ptr<Behaviour> behaviour) {
   Behaviour& b = *behaviour;
   b.owner_ = this;
   behaviours_.push_back(std::move(behaviour));
+  if (runtime_) runtime_->UpdatesChanged();
   if (b.RootsInterface()) {
     ++canvasesHere_;
     if (parent_) parent_->AddCanvasesBelow(1);

@@ -123,11 +123,15 @@ void Runtime::CollectBehaviours(GameObject& o, std::vector<Behaviour*>& out) {
 }
 
 void Runtime::RunUpdates() {
-  scratch_.clear();
-  for (auto& r : roots_) CollectBehaviours(*r, scratch_);
+  // The list stands while nothing that decides it changed; each is checked again below.
+  if (collectedUpdates_ != updatesVersion_) {
+    updates_.clear();
+    for (auto& r : roots_) CollectBehaviours(*r, updates_);
+    collectedUpdates_ = updatesVersion_;
+  }
   // A behaviour destroyed earlier in this loop is still allocated until the structure
   // phase, so the flag check is safe.
-  for (Behaviour* b : scratch_)
+  for (Behaviour* b : updates_)
     if (b->isActiveAndEnabled()) b->Guarded("Update", [b] { b->Update(); });
 }
 
@@ -208,6 +212,7 @@ void Runtime::Destroy(Behaviour& behaviour) {
   GameObject& o = *behaviour.owner_;
   if (behaviour.enableCalled_) o.DeactivateBehaviour(behaviour);
   behaviour.destroyed_ = true;
+  UpdatesChanged();
   o.NoteInterfaceChange();
   o.MarkLayoutDirty();
   if (o.parent_) o.parent_->MarkLayoutDirty();

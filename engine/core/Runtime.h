@@ -133,7 +133,13 @@ class Runtime {
   void InterfaceChanged() { ++interfaceVersion_; }
   // Bumped when objects are added, removed or moved in the tree (not shown or hidden).
   uint64_t structureVersion() const { return structureVersion_; }
-  void StructureChanged() { ++structureVersion_; }
+  void StructureChanged() {
+    ++structureVersion_;
+    ++updatesVersion_;
+  }
+  // Bumped whenever the set of behaviours due an Update may have changed (an object shown,
+  // hidden or destroyed, a behaviour switched, started or destroyed, the tree changed).
+  void UpdatesChanged() { ++updatesVersion_; }
 
   // Used by GameObject while (de)activating.
   void QueueStart(Behaviour& b) { startQueue_.push_back(&b); }
@@ -174,6 +180,7 @@ class Runtime {
   };
   std::vector<TimedDestroy> timedDestroys_;
   std::vector<Behaviour*> scratch_;
+  std::vector<Behaviour*> updates_;  // due an Update, in tree order, as last collected
   std::vector<GameObject*> pendingAwake_;
   int batchDepth_ = 0;
 
@@ -185,6 +192,8 @@ class Runtime {
   uint64_t nextObjectId_ = 1;
   uint64_t interfaceVersion_ = 0;
   uint64_t structureVersion_ = 0;
+  uint64_t updatesVersion_ = 1;
+  uint64_t collectedUpdates_ = 0;  // the updatesVersion_ scratch_ was collected at
   std::map<std::type_index, void*> services_;
 };
 
