@@ -1,7 +1,8 @@
 // One logic frame of the game scene at its busiest: the densest wave of the shipped
 // campaign all on the field at once, with a finger sliding back and forth across it.
 // Reports the frame's median and 99th percentile; the field is topped up between frames
-// (outside the timing) so that the slide keeps meeting zombies.
+// (outside the timing) so that the slide keeps meeting zombies. The argument caps the
+// zombies on the field (the wave's own count when larger), to show the cost per zombie.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -84,7 +85,9 @@ void BM_LevelFrame(benchmark::State& state) {
     return true;
   }();
   (void)registered;
-  const DensestWave densest = FindDensestWave();
+  DensestWave densest = FindDensestWave();
+  const auto cap = static_cast<size_t>(state.range(0));
+  if (densest.codes.size() > cap) densest.codes.resize(cap);
   Random::Seed(1);
   GlobalVariables::ResetForAppStart();
   GlobalVariables::currentWorld = (densest.totalLevel - 1) / 20 + 1;
@@ -172,7 +175,13 @@ void BM_LevelFrame(benchmark::State& state) {
   state.SetLabel("level " + std::to_string(densest.totalLevel) + " wave " +
                  std::to_string(densest.wave + 1));
 }
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+BENCHMARK(BM_LevelFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(6000)
+    ->Arg(12)
+    ->Arg(24)
+    ->Arg(48)
+    ->Arg(1000);
 
 }  // namespace
 }  // namespace ht

@@ -31,7 +31,7 @@ template <class T, class F>
 void ForEachTarget(GameObject& target, F&& f) {
   // Index loop: a renderer's setter is not expected to add behaviours, but may.
   for (size_t i = 0; i < target.behaviours().size(); ++i)
-    if (auto* t = dynamic_cast<T*>(target.behaviours()[i].get())) f(*t);
+    if (auto* t = ComponentCast<T>(target.behaviours()[i].get())) f(*t);
 }
 
 }  // namespace

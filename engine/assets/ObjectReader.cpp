@@ -1,6 +1,8 @@
 #include "engine/assets/ObjectReader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/ComponentRegistry.h"
@@ -120,6 +122,10 @@ void ObjectReader::ApplyFields(const Properties& fields, GameObject& o, bool* pe
 }
 
 void ObjectReader::ReadChildren(pugi::xml_node node, GameObject& into) {
+  std::vector<size_t> once;  // an instance starts with its template's components
+  for (const auto& b : into.behaviours())
+    if (b->OnePerObject() && !b->IsDestroyed()) once.push_back(b->typeSlot());
+  std::sort(once.begin(), once.end());
   for (pugi::xml_node child : node.children()) {
     if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
       Log::Error(Where(node) + ": text inside <" + node.name() + "> is ignored");
@@ -127,7 +133,7 @@ void ObjectReader::ReadChildren(pugi::xml_node node, GameObject& into) {
     }
     if (child.type() != pugi::node_element) continue;
     if (std::strcmp(child.name(), kComponent) == 0) {
-      ReadComponent(child, into);
+      ReadComponent(child, into, once);
     } else if (IsObjectElement(child)) {
       if (std::unique_ptr<GameObject> c = Read(child)) into.AddChild(std::move(c));
     } else {
@@ -137,7 +143,7 @@ void ObjectReader::ReadChildren(pugi::xml_node node, GameObject& into) {
   }
 }
 
-void ObjectReader::ReadComponent(pugi::xml_node node, GameObject& into) {
+void ObjectReader::ReadComponent(pugi::xml_node node, GameObject& into, std::vector<size_t>& once) {
   const std::string type = node.attribute("type").value();
   if (type.empty()) {
     Log::Error(Where(node) + ": <Component> needs a type=\"Name\"; skipped");
@@ -148,6 +154,17 @@ void ObjectReader::ReadComponent(pugi::xml_node node, GameObject& into) {
     Log::Error(Where(node) + ": unknown component type " + Quoted(type) + " on object " +
                Quoted(into.name) + "; the object loads without it");
     return;
+  }
+  // A second canvas (or box, or picture) on one object would be laid out, walked and drawn
+  // again for each copy: refused, so a repeated line cannot multiply the interface's work.
+  if (behaviour->OnePerObject()) {
+    const auto at = std::lower_bound(once.begin(), once.end(), behaviour->typeSlot());
+    if (at != once.end() && *at == behaviour->typeSlot()) {
+      Log::Error(Where(node) + ": a second component " + Quoted(type) + " on object " +
+                 Quoted(into.name) + ", which takes one; this one is skipped");
+      return;
+    }
+    once.insert(at, behaviour->typeSlot());
   }
   Properties loader(Where(node));
   Properties settings(Where(node));

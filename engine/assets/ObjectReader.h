@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/assets/XmlFile.h"
 
@@ -39,7 +40,8 @@ class ObjectReader {
   std::unique_ptr<GameObject> ReadInstance(pugi::xml_node node);
   void ApplyFields(const Properties& fields, GameObject& object, bool* persistent);
   void ReadChildren(pugi::xml_node node, GameObject& into);
-  void ReadComponent(pugi::xml_node node, GameObject& into);
+  // `once`: the classes of one-per-object components `into` holds, sorted.
+  void ReadComponent(pugi::xml_node node, GameObject& into, std::vector<size_t>& once);
   void ReportUnread(const Properties& fields, const std::string& what);
 
   XmlFile xml_;

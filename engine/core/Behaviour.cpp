@@ -1,6 +1,9 @@
 #include "engine/core/Behaviour.h"
 
+#include <map>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 #if __has_include(<cxxabi.h>)
 #include <cxxabi.h>
@@ -31,6 +34,11 @@ Transform& Behaviour::transform() const {
 void Behaviour::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (owner_) {
+    if (Runtime* rt = owner_->runtime()) rt->UpdatesChanged();
+    owner_->NoteInterfaceChange();
+    owner_->MarkLayoutDirty();
+  }
   if (!owner_ || !owner_->activeInHierarchy() || !awoken_) return;
   if (on)
     owner_->ActivateBehaviour(*this);
@@ -65,6 +73,18 @@ bool Behaviour::CallOperation(std::string_view name, const MessageArg& arg) {
       return true;
     }
   return false;
+}
+
+size_t Behaviour::ResolveTypeSlot() const {
+  // By the type_info's address first (one per class in a static build); by name when a
+  // class has more than one (shared libraries), so a class always gets one slot.
+  static std::unordered_map<const std::type_info*, size_t> byAddress;
+  static std::map<std::type_index, size_t> byName;
+  const std::type_info& type = typeid(*this);
+  if (auto it = byAddress.find(&type); it != byAddress.end()) return typeSlot_ = it->second;
+  const size_t slot = byName.emplace(std::type_index(type), byName.size()).first->second;
+  byAddress.emplace(&type, slot);
+  return typeSlot_ = slot;
 }
 
 namespace {
@@ -102,6 +122,7 @@ bool Behaviour::StartIfDue() {
   if (started_) return true;
   if (!awoken_ || !isActiveAndEnabled()) return false;
   started_ = true;
+  if (Runtime* rt = owner_->runtime()) rt->UpdatesChanged();
   Guarded("Start", [this] { Start(); });
   return true;
 }

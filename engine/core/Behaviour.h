@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -31,6 +36,12 @@ class Behaviour {
   virtual ~Behaviour();
 
   virtual std::unique_ptr<Behaviour> Clone() const = 0;
+  // True for a component that roots an interface tree (the canvas): objects count them so
+  // interface walks skip the parts of a scene without any.
+  virtual bool RootsInterface() const { return false; }
+  // True for a class an object holds at most once (a box, a canvas, a picture): data files
+  // that repeat one are refused where they repeat it.
+  virtual bool OnePerObject() const { return false; }
   // Reads the settings a scene or template file gives this component.
   virtual void Configure(const Properties&) {}
 
@@ -64,6 +75,10 @@ class Behaviour {
   bool isActiveAndEnabled() const;
   // Destroyed behaviours stay allocated until their object goes, but count as gone.
   bool IsDestroyed() const { return destroyed_; }
+
+  // A small number for the behaviour's class, the same for every behaviour of that class in
+  // the process (see ComponentCast).
+  size_t typeSlot() const { return typeSlot_ != kNoSlot ? typeSlot_ : ResolveTypeSlot(); }
 
   // Operations callable by name: messages, animation events, buttons, Invoke. A throw
   // ends only that call (logged, see Guarded).
@@ -150,7 +165,11 @@ class Behaviour {
   static float ArgAsFloat(const MessageArg& a);
   static std::string ArgAsString(const MessageArg& a);
 
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  size_t ResolveTypeSlot() const;
+
   GameObject* owner_ = nullptr;
+  mutable size_t typeSlot_ = kNoSlot;  // found on first use: the object is whole by then
   bool enabled_ = true;
   bool awoken_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
@@ -158,6 +177,48 @@ class Behaviour {
   bool destroyed_ = false;
   std::vector<std::pair<std::string, Operation>> operations_;
 };
+
+namespace detail {
+// Per asked-for type, by type slot: where the asked-for part of a behaviour of that class
+// starts, from the Behaviour part, or one of these.
+inline constexpr ptrdiff_t kNotKnown = PTRDIFF_MIN;
+inline constexpr ptrdiff_t kNotOne = PTRDIFF_MIN + 1;
+template <class T>
+inline std::vector<ptrdiff_t> castAnswers;
+}  // namespace detail
+
+// dynamic_cast for components, answered from a table after the first time a class meets
+// a type: the lookups of every frame (GetComponent, the interface's walk, animation
+// targets) then cost an index instead of a walk of the class hierarchy's type names.
+template <class T>
+T* ComponentCast(Behaviour* b) {
+  using Plain = std::remove_cv_t<T>;
+  if constexpr (std::is_same_v<Plain, Behaviour>) {
+    return b;
+  } else {
+    if (!b) return nullptr;
+    const size_t slot = b->typeSlot();
+    std::vector<ptrdiff_t>& answers = detail::castAnswers<Plain>;
+    if (slot >= answers.size()) answers.resize(slot + 1, detail::kNotKnown);
+    if (answers[slot] == detail::kNotKnown) {
+      Plain* t = dynamic_cast<Plain*>(b);
+      answers[slot] = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(b) : detail::kNotOne;
+    }
+    const ptrdiff_t offset = answers[slot];
+    if (offset == detail::kNotOne) return nullptr;
+    if constexpr (std::is_base_of_v<Behaviour, Plain>) {
+      return static_cast<Plain*>(b);
+    } else {
+      // A side interface (a colour or sprite target): the same place in every object of
+      // the class, as dynamic_cast found it the first time.
+      return std::launder(reinterpret_cast<Plain*>(reinterpret_cast<char*>(b) + offset));
+    }
+  }
+}
+template <class T>
+const T* ComponentCast(const Behaviour* b) {
+  return ComponentCast<const T>(const_cast<Behaviour*>(b));
+}
 
 // Base for concrete behaviours: supplies the template copy.
 template <class T, class Base = Behaviour>

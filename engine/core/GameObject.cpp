@@ -17,6 +17,10 @@ GameObject::~GameObject() {
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  // A grid counts its shown children; a hidden box shown again is laid out before it shows.
+  MarkLayoutDirty();
+  if (parent_) parent_->MarkLayoutDirty();
+  NoteInterfaceChange();
   if (!runtime_ || runtime_->batchOpen()) return;
   RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -31,6 +35,7 @@ void GameObject::RefreshActive(bool parentActive) {
     return;
   }
   activeInHierarchy_ = now;
+  if (runtime_) runtime_->UpdatesChanged();
   if (now) {
     // Index loops: a hook may add behaviours or children.
     for (size_t i = 0; i < behaviours_.size() && activeInHierarchy_; ++i)
@@ -82,6 +87,7 @@ void GameObject::AttachTo(Runtime* runtime, bool awaken) {
 void GameObject::NotifyDestroy() {
   const bool wasActive = activeInHierarchy_;
   activeInHierarchy_ = false;
+  if (runtime_) runtime_->UpdatesChanged();
   for (size_t i = 0; i < behaviours_.size(); ++i) {
     Behaviour& b = *behaviours_[i];
     if (b.destroyed_) continue;
@@ -109,7 +115,14 @@ GameObject& GameObject::AddChild(std::unique_ptr<GameObject> child) {
   GameObject& c = *child;
   c.parent_ = this;
   children_.push_back(std::move(child));
-  if (runtime_) c.AttachTo(runtime_, !runtime_->batchOpen());
+  AddCanvasesBelow(c.canvasesHere_ + c.canvasesBelow_);
+  MarkLayoutDirty();
+  c.MarkLayoutDirty();
+  if (runtime_) {
+    runtime_->StructureChanged();
+    c.AttachTo(runtime_, !runtime_->batchOpen());
+    c.NoteInterfaceChange();
+  }
   return c;
 }
 
@@ -117,8 +130,37 @@ Behaviour& GameObject::AddBehaviour(std::unique_ptr<Behaviour> behaviour) {
   Behaviour& b = *behaviour;
   b.owner_ = this;
   behaviours_.push_back(std::move(behaviour));
+  if (runtime_) runtime_->UpdatesChanged();
+  if (b.RootsInterface()) {
+    ++canvasesHere_;
+    if (parent_) parent_->AddCanvasesBelow(1);
+  }
+  MarkLayoutDirty();
+  if (parent_) parent_->MarkLayoutDirty();
+  NoteInterfaceChange();
   if (runtime_ && activeInHierarchy_ && !runtime_->batchOpen()) ActivateBehaviour(b);
   return b;
+}
+
+void GameObject::MarkLayoutDirty() {
+  layout_.dirty = true;
+  for (GameObject* o = this; o && !o->layout_.below; o = o->parent_) o->layout_.below = true;
+}
+
+void GameObject::AddCanvasesBelow(int n) {
+  if (n == 0) return;
+  for (GameObject* o = this; o; o = o->parent_) o->canvasesBelow_ += n;
+}
+
+bool GameObject::TouchesInterface() const {
+  if (canvasesBelow_ > 0) return true;
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (o->canvasesHere_ > 0) return true;
+  return false;
+}
+
+void GameObject::NoteInterfaceChange() const {
+  if (runtime_ && TouchesInterface()) runtime_->InterfaceChanged();
 }
 
 bool GameObject::SendMessage(std::string_view operation, const MessageArg& arg) {
@@ -143,11 +185,13 @@ std::unique_ptr<GameObject> GameObject::Clone() const {
   for (const auto& b : behaviours_) {
     std::unique_ptr<Behaviour> nb = b->Clone();
     nb->owner_ = copy.get();
+    if (nb->RootsInterface()) ++copy->canvasesHere_;
     copy->behaviours_.push_back(std::move(nb));
   }
   for (const auto& c : children_) {
     std::unique_ptr<GameObject> cc = c->Clone();
     cc->parent_ = copy.get();
+    copy->canvasesBelow_ += cc->canvasesHere_ + cc->canvasesBelow_;
     copy->children_.push_back(std::move(cc));
   }
   return copy;

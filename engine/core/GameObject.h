@@ -55,14 +55,14 @@ class GameObject {
   template <class T>
   T* GetComponent() const {
     for (const auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get()); t && !b->IsDestroyed()) return t;
+      if (auto* t = ComponentCast<T>(b.get()); t && !b->IsDestroyed()) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get()); t && !b->IsDestroyed()) out.push_back(t);
+      if (auto* t = ComponentCast<T>(b.get()); t && !b->IsDestroyed()) out.push_back(t);
     return out;
   }
   // Depth first, this object included; inactive objects only when asked.
@@ -78,7 +78,7 @@ class GameObject {
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_ && IsLive()) return;
     for (const auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get()); t && !b->IsDestroyed()) out.push_back(t);
+      if (auto* t = ComponentCast<T>(b.get()); t && !b->IsDestroyed()) out.push_back(t);
     for (const auto& c : children_) c->GetComponentsInChildren<T>(out, includeInactive);
   }
 
@@ -88,6 +88,23 @@ class GameObject {
 
   // A deep copy: children, behaviours and their settings; not live, active as the original.
   std::unique_ptr<GameObject> Clone() const;
+
+  // Interface layout bookkeeping. The canvas lays out what is marked (and what is shown),
+  // and clears the marks; transforms, activation and structure changes set them.
+  struct LayoutMarks {
+    bool dirty = true;     // its own box may differ from its last layout
+    bool below = false;    // something under it is marked (set along the path up)
+    bool haveBox = false;  // boxMin/boxSize hold the box it last gave its children
+    Vec2 boxMin, boxSize;
+  };
+  LayoutMarks& layoutMarks() { return layout_; }
+  // Its box must be laid out again (and its parent's walk must reach it).
+  void MarkLayoutDirty();
+  // Canvases on this object and in its subtree below it: interface walks skip the rest.
+  int canvasesHere() const { return canvasesHere_; }
+  int canvasesBelow() const { return canvasesBelow_; }
+  // Under a canvas or above one: a change here can change what the interface shows.
+  bool TouchesInterface() const;
 
  private:
   friend class Behaviour;
@@ -102,6 +119,10 @@ class GameObject {
   void NotifyDestroy();
   // Hooks may move children away; walks go over a copy and skip the ones that left.
   std::vector<GameObject*> ChildrenSnapshot() const;
+  // Tells the runtime's interface to look again if this change concerns it.
+  void NoteInterfaceChange() const;
+  // Adds (or takes away) `n` canvases below this object and its ancestors.
+  void AddCanvasesBelow(int n);
 
   Transform transform_{*this};
   bool activeSelf_ = true;
@@ -111,6 +132,8 @@ class GameObject {
   uint64_t id_ = 0;
   Runtime* runtime_ = nullptr;
   GameObject* parent_ = nullptr;
+  int canvasesHere_ = 0, canvasesBelow_ = 0;
+  LayoutMarks layout_;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Behaviour>> behaviours_;
 };

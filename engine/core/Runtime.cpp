@@ -123,11 +123,15 @@ void Runtime::CollectBehaviours(GameObject& o, std::vector<Behaviour*>& out) {
 }
 
 void Runtime::RunUpdates() {
-  scratch_.clear();
-  for (auto& r : roots_) CollectBehaviours(*r, scratch_);
+  // The list stands while nothing that decides it changed; each is checked again below.
+  if (collectedUpdates_ != updatesVersion_) {
+    updates_.clear();
+    for (auto& r : roots_) CollectBehaviours(*r, updates_);
+    collectedUpdates_ = updatesVersion_;
+  }
   // A behaviour destroyed earlier in this loop is still allocated until the structure
   // phase, so the flag check is safe.
-  for (Behaviour* b : scratch_)
+  for (Behaviour* b : updates_)
     if (b->isActiveAndEnabled()) b->Guarded("Update", [b] { b->Update(); });
 }
 
@@ -136,6 +140,8 @@ GameObject& Runtime::AddRoot(std::unique_ptr<GameObject> object) {
   o.parent_ = nullptr;
   roots_.push_back(std::move(object));
   o.AttachTo(this, false);
+  StructureChanged();
+  o.NoteInterfaceChange();
   if (batchDepth_ > 0)
     pendingAwake_.push_back(&o);
   else
@@ -148,6 +154,7 @@ std::unique_ptr<GameObject> Runtime::TakeRoot(GameObject& object) {
     if (it->get() == &object) {
       std::unique_ptr<GameObject> out = std::move(*it);
       roots_.erase(it);
+      StructureChanged();
       return out;
     }
   return nullptr;
@@ -155,6 +162,7 @@ std::unique_ptr<GameObject> Runtime::TakeRoot(GameObject& object) {
 
 void Runtime::PutRoot(std::unique_ptr<GameObject> object) {
   roots_.push_back(std::move(object));
+  StructureChanged();
 }
 
 GameObject& Runtime::CreateObject(std::string name, Transform* parent) {
@@ -195,6 +203,8 @@ void Runtime::Destroy(GameObject& object, float delay) {
   }
   object.pendingDestroy_ = true;
   destroyQueue_.push_back(&object);
+  object.NoteInterfaceChange();
+  if (object.parent_) object.parent_->MarkLayoutDirty();  // a grid counts the ones staying
 }
 
 void Runtime::Destroy(Behaviour& behaviour) {
@@ -202,6 +212,10 @@ void Runtime::Destroy(Behaviour& behaviour) {
   GameObject& o = *behaviour.owner_;
   if (behaviour.enableCalled_) o.DeactivateBehaviour(behaviour);
   behaviour.destroyed_ = true;
+  UpdatesChanged();
+  o.NoteInterfaceChange();
+  o.MarkLayoutDirty();
+  if (o.parent_) o.parent_->MarkLayoutDirty();
   if (behaviour.awoken_) behaviour.Guarded("OnDestroy", [&] { behaviour.OnDestroy(); });
   routines_.StopAll(&behaviour);
   delayedCalls_.Cancel(&behaviour);
@@ -229,7 +243,10 @@ void Runtime::DestroyNow(GameObject& object) {
   object.NotifyDestroy();
   std::erase_if(startQueue_, [](Behaviour* b) { return !b || b->destroyed_; });
   std::erase_if(timedDestroys_, [&](const TimedDestroy& t) { return t.objectId == object.id(); });
+  StructureChanged();
+  object.NoteInterfaceChange();
   if (object.parent_) {
+    object.parent_->AddCanvasesBelow(-(object.canvasesHere_ + object.canvasesBelow_));
     auto& siblings = object.parent_->children_;
     std::erase_if(siblings, [&](const auto& c) { return c.get() == &object; });
   } else {
@@ -290,6 +307,8 @@ void Runtime::UnloadScene() {
   });
   // Timed destroys go by id: those of the leaving objects simply find nothing.
   std::erase_if(roots_, [](const auto& r) { return !r->persistent_; });
+  StructureChanged();
+  InterfaceChanged();
 }
 
 bool Runtime::LoadSceneNow(const std::string& name) {
@@ -317,6 +336,7 @@ void Runtime::BeginBatch() {
 
 void Runtime::EndBatch() {
   if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+  InterfaceChanged();
   std::vector<GameObject*> pending;
   pending.swap(pendingAwake_);
   for (GameObject* o : pending)

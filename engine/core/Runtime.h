@@ -128,6 +128,21 @@ class Runtime {
     return it == services_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
+  // Bumped when something that the interface walks changed: an object under (or above) a
+  // canvas was added, removed, moved, shown or hidden, or one of its components came, went
+  // or was switched. The interface gathers its canvases and targets again only then.
+  uint64_t interfaceVersion() const { return interfaceVersion_; }
+  void InterfaceChanged() { ++interfaceVersion_; }
+  // Bumped when objects are added, removed or moved in the tree (not shown or hidden).
+  uint64_t structureVersion() const { return structureVersion_; }
+  void StructureChanged() {
+    ++structureVersion_;
+    ++updatesVersion_;
+  }
+  // Bumped whenever the set of behaviours due an Update may have changed (an object shown,
+  // hidden or destroyed, a behaviour switched, started or destroyed, the tree changed).
+  void UpdatesChanged() { ++updatesVersion_; }
+
   // Used by GameObject while (de)activating.
   void QueueStart(Behaviour& b) { startQueue_.push_back(&b); }
   uint64_t NextObjectId() { return nextObjectId_++; }
@@ -167,6 +182,7 @@ class Runtime {
   };
   std::vector<TimedDestroy> timedDestroys_;
   std::vector<Behaviour*> scratch_;
+  std::vector<Behaviour*> updates_;  // due an Update, in tree order, as last collected
   std::vector<GameObject*> pendingAwake_;
   int batchDepth_ = 0;
 
@@ -176,6 +192,10 @@ class Runtime {
   bool sceneLoadPending_ = false;
   bool quitRequested_ = false;
   uint64_t nextObjectId_ = 1;
+  uint64_t interfaceVersion_ = 0;
+  uint64_t structureVersion_ = 0;
+  uint64_t updatesVersion_ = 1;
+  uint64_t collectedUpdates_ = 0;  // the updatesVersion_ scratch_ was collected at
   std::map<std::type_index, void*> services_;
 };
 

@@ -58,7 +58,18 @@ Vec3 Transform::position() const {
 
 void Transform::SetPosition(Vec3 world) {
   const Transform* p = parent();
-  localPosition_ = p ? p->InverseTransformPoint(world) : world;
+  SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
+}
+
+void Transform::Moved() {
+  stamp_ = ++lastStamp_;
+  owner_->MarkLayoutDirty();
+}
+
+bool Transform::ChangedSince(uint64_t stamp) const {
+  for (const GameObject* o = owner_; o; o = o->parent_)
+    if (o->transform_.stamp_ > stamp) return true;
+  return false;
 }
 
 float Transform::rotation() const {
@@ -68,7 +79,7 @@ float Transform::rotation() const {
 
 void Transform::SetRotation(float worldDegrees) {
   const Transform* p = parent();
-  localRotation_ = p ? worldDegrees - p->rotation() : worldDegrees;
+  SetLocalRotation(p ? worldDegrees - p->rotation() : worldDegrees);
 }
 
 Vec3 Transform::lossyScale() const {
@@ -103,18 +114,30 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (!holder) return;  // a free-standing object is owned by whoever made it
 
   Runtime* rt = me.runtime_ ? me.runtime_ : (target ? target->runtime_ : nullptr);
+  const int canvases = me.canvasesHere_ + me.canvasesBelow_;
+  me.NoteInterfaceChange();
+  if (me.parent_) {
+    me.parent_->AddCanvasesBelow(-canvases);
+    me.parent_->MarkLayoutDirty();
+  }
   me.parent_ = target;
-  if (target)
+  if (target) {
     target->children_.push_back(std::move(holder));
-  else if (rt)
+    target->AddCanvasesBelow(canvases);
+    target->MarkLayoutDirty();
+    if (rt) rt->StructureChanged();
+  } else if (rt) {
     rt->PutRoot(std::move(holder));
+  }
+  Moved();  // a new parent places it anew, whatever its local values
+  me.NoteInterfaceChange();
 
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     const Vec3 ps = target ? target->transform_.lossyScale() : Vec3{1, 1, 1};
     auto div = [](float a, float b) { return b == 0 ? a : a / b; };
-    localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+    SetLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
   }
   if (rt && !rt->batchOpen()) me.RefreshActive(target ? target->activeInHierarchy_ : true);
 }

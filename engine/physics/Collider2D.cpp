@@ -30,17 +30,22 @@ void Collider2D::OnDisable() {
 
 void Collider2D::GetShape(Shape2D& out) const {
   const Transform& t = gameObject().transform();
-  const Vec3 p = t.position();
-  const Vec3 s = t.lossyScale();
-  const float rotation = t.rotation();
-  Placement at;
-  at.origin = p.xy();
-  at.axisX = Rotate({1, 0}, rotation);
-  at.axisY = Rotate({0, 1}, rotation);
-  at.scale = {s.x, s.y};
-  at.z = p.z;
-  BuildShape(at, out);
-  out.z = p.z;
+  if (!placedKnown_ || t.ChangedSince(placedAt_)) {
+    const Vec3 p = t.position();
+    const Vec3 s = t.lossyScale();
+    const float rotation = t.rotation();
+    Placement at;
+    at.origin = p.xy();
+    at.axisX = Rotate({1, 0}, rotation);
+    at.axisY = Rotate({0, 1}, rotation);
+    at.scale = {s.x, s.y};
+    at.z = p.z;
+    placed_ = at;
+    placedAt_ = Transform::StampNow();
+    placedKnown_ = true;
+  }
+  BuildShape(placed_, out);
+  out.z = placed_.z;
 }
 
 Bounds2D Collider2D::bounds() const {

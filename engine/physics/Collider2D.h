@@ -53,6 +53,13 @@ class Collider2D : public Behaviour {
  private:
   friend class Physics2D;
 
+  // The world placement as last worked out, good while the transforms above it stand
+  // (Transform::ChangedSince); the shape is built from it each time, so a changed size or
+  // offset still counts.
+  mutable Placement placed_;
+  mutable uint64_t placedAt_ = 0;
+  mutable bool placedKnown_ = false;
+
   Physics2D* physics_ = nullptr;  // the contacts that know this collider
   uint64_t uid_ = 0;              // its identity there, for liveness checks
   uint64_t serial_ = 0;           // registration order; 0 while not registered

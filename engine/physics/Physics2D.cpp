@@ -17,6 +17,7 @@ Physics2D::~Physics2D() {
 }
 
 void Physics2D::Register(Collider2D& c) {
+  registryChanged_ = true;
   if (c.physics_ && c.physics_ != this) c.physics_->Forget(c);
   if (!c.physics_) {
     c.physics_ = this;
@@ -29,6 +30,7 @@ void Physics2D::Register(Collider2D& c) {
 }
 
 void Physics2D::RemoveFromRegistered(Collider2D& c) {
+  registryChanged_ = true;
   auto it = std::lower_bound(colliders_.begin(), colliders_.end(), c.serial_,
                              [](const Collider2D* x, uint64_t s) { return x->serial_ < s; });
   if (it != colliders_.end() && *it == &c) colliders_.erase(it);
@@ -113,34 +115,61 @@ void Physics2D::Step() {
 void Physics2D::BuildShapes() {
   const size_t n = colliders_.size();
   if (shapes_.size() < n) shapes_.resize(n);
-  sweep_.clear();
+  taking_.assign(n, 0);
   Bounds2D spread;
+  bool any = false;
   for (size_t i = 0; i < n; ++i) {
     const Collider2D& c = *colliders_[i];
     if (!c.isActiveAndEnabled()) continue;
     Shape2D& s = shapes_[i];
     c.GetShape(s);
     if (s.bounds.Empty()) continue;
-    sweep_.push_back({s.bounds.min.x, s.bounds.max.x, s.bounds.min.y, s.bounds.max.y,
-                      static_cast<uint32_t>(i), &c.gameObject()});
+    taking_[i] = 1;
     const Vec2 mid = (s.bounds.min + s.bounds.max) * 0.5f;
-    if (sweep_.size() == 1) spread = {mid, mid};
+    if (!any) spread = {mid, mid};
+    any = true;
     spread.min = {std::min(spread.min.x, mid.x), std::min(spread.min.y, mid.y)};
     spread.max = {std::max(spread.max.x, mid.x), std::max(spread.max.y, mid.y)};
   }
   // Sweep along the axis the colliders are spread over most (Y on a portrait field).
-  if (spread.max.y - spread.min.y > spread.max.x - spread.min.x)
-    for (SweepBox& b : sweep_) {
-      std::swap(b.lo, b.otherLo);
-      std::swap(b.hi, b.otherHi);
-    }
+  const bool alongY = spread.max.y - spread.min.y > spread.max.x - spread.min.x;
+  auto fill = [&](SweepBox& b) {
+    const Bounds2D& r = shapes_[b.index].bounds;
+    if (alongY)
+      b = {r.min.y, r.max.y, r.min.x, r.max.x, b.index, b.owner};
+    else
+      b = {r.min.x, r.max.x, r.min.y, r.max.y, b.index, b.owner};
+  };
+  auto before = [](const SweepBox& a, const SweepBox& b) {
+    return a.lo < b.lo || (a.lo == b.lo && a.index < b.index);
+  };
+  if (!registryChanged_ && alongY == sweptAlongY_ && taking_ == tookPart_) {
+    // The same boxes as last step, most of them moved a little or not at all: an insertion
+    // sort from last step's order costs about one pass. The order is total, so it ends
+    // where a full sort would; a step that reshuffles many of them sorts in full instead.
+    for (SweepBox& b : sweep_) fill(b);
+    size_t budget = 8 * sweep_.size() + 64;
+    for (size_t k = 1; k < sweep_.size() && budget > 0; ++k)
+      for (size_t l = k; l > 0 && before(sweep_[l], sweep_[l - 1]) && budget > 0; --l, --budget)
+        std::swap(sweep_[l], sweep_[l - 1]);
+    if (budget == 0) std::sort(sweep_.begin(), sweep_.end(), before);
+  } else {
+    sweep_.clear();
+    for (size_t i = 0; i < n; ++i)
+      if (taking_[i]) {
+        SweepBox b{0, 0, 0, 0, static_cast<uint32_t>(i), &colliders_[i]->gameObject()};
+        fill(b);
+        sweep_.push_back(b);
+      }
+    std::sort(sweep_.begin(), sweep_.end(), before);
+  }
+  registryChanged_ = false;
+  sweptAlongY_ = alongY;
+  tookPart_.swap(taking_);
 }
 
 void Physics2D::FindOverlaps() {
   // Sort and sweep: only pairs whose ranges along the axis meet get a closer look.
-  std::sort(sweep_.begin(), sweep_.end(), [](const SweepBox& a, const SweepBox& b) {
-    return a.lo < b.lo || (a.lo == b.lo && a.index < b.index);
-  });
   overlaps_.clear();
   const size_t m = sweep_.size();
   for (size_t k = 0; k < m; ++k) {

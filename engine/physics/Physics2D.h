@@ -104,8 +104,13 @@ class Physics2D {
     uint32_t index;          // into colliders_ and shapes_
     const void* owner;       // the object: its own colliders never touch
   };
-  std::vector<Shape2D> shapes_;     // by index into colliders_
-  std::vector<SweepBox> sweep_;     // colliders taking part, sorted by lo
+  std::vector<Shape2D> shapes_;  // by index into colliders_
+  std::vector<SweepBox> sweep_;  // colliders taking part, sorted by lo
+  // The sweep is kept in its order from step to step and only touched up, while the same
+  // colliders take part along the same axis; any (un)registration starts it afresh.
+  std::vector<char> taking_, tookPart_;  // by index: in the sweep this step, and the last
+  bool registryChanged_ = true;
+  bool sweptAlongY_ = false;
   std::vector<uint64_t> overlaps_;  // index pairs (earlier << 32 | later), sorted
   std::vector<uint64_t> sorted_;
   std::vector<uint32_t> bucketStart_;

@@ -83,7 +83,7 @@ void Button::RefreshLook() {
     g->tint = disabled ? disabledColor : (pressed ? pressedColor : normalColor);
   else
     g->tint = Color::White();
-  auto* image = dynamic_cast<Image*>(g);
+  auto* image = ComponentCast<Image>(g);
   if (!image) return;
   // A sprite set from outside (code, an animation) becomes the new normal one.
   if (!haveNormal_ || image->sprite != lastSprite_) {

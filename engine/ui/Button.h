@@ -36,6 +36,7 @@ class Button : public BehaviourOf<Button> {
   // pressedColor, disabledColor, pressedSprite, disabledSprite, targetGraphic,
   // onClick ("Object.Operation(arg); ..."), or target + operation [+ argument].
   void Configure(const Properties& p) override;
+  bool OnePerObject() const override { return true; }
   void OnDisable() override;
 
   // What a release over the button does: the scene's calls, then code listeners.

@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -12,6 +13,15 @@
 #include "engine/ui/UiRect.h"
 
 namespace ht {
+namespace {
+
+// Equal to the last bit: a box that compares equal but differs in the sign of a zero is
+// passed on again, as the children would see it.
+bool SameBits(Vec2 a, Vec2 b) {
+  return std::memcmp(&a, &b, sizeof(Vec2)) == 0;
+}
+
+}  // namespace
 
 void Canvas::Configure(const Properties& p) {
   if (p.Has("renderMode")) {
@@ -73,12 +83,19 @@ void Canvas::Layout(const View& view) {
   t.SetLocalScale({div(worldScale, parentScale.x), div(worldScale, parentScale.y), 1});
 
   const Vec2 mn = {-size_.x * 0.5f, -size_.y * 0.5f};
-  for (const auto& c : gameObject().children()) LayoutChildren(*c, mn, size_);
+  const bool resized = !laidOut_ || !SameBits(size_, laidOutSize_);
+  laidOut_ = true;
+  laidOutSize_ = size_;
+  GameObject& self = gameObject();
+  for (const auto& c : self.children()) LayoutChildren(*c, mn, size_, resized);
+  self.layoutMarks().dirty = self.layoutMarks().below = false;
 }
 
-void Canvas::LayoutChildren(GameObject& o, Vec2 parentMin, Vec2 parentSize) {
+void Canvas::LayoutChildren(GameObject& o, Vec2 parentMin, Vec2 parentSize, bool force) {
   if (o.IsDestroyed()) return;
   if (o.GetComponent<Canvas>()) return;  // a nested canvas lays itself out
+  GameObject::LayoutMarks& marks = o.layoutMarks();
+  if (!force && !marks.dirty && !marks.below && !o.activeInHierarchy()) return;
   Vec2 mn, sz;
   if (UiRect* r = o.GetComponent<UiRect>()) {
     r->Layout(parentMin, parentSize);
@@ -92,9 +109,16 @@ void Canvas::LayoutChildren(GameObject& o, Vec2 parentMin, Vec2 parentSize) {
     mn = {div(parentMin.x - p.x, s.x), div(parentMin.y - p.y, s.y)};
     sz = {div(parentSize.x, s.x), div(parentSize.y, s.y)};
   }
-  if (GridLayout* grid = o.GetComponent<GridLayout>(); grid && grid->enabled())
+  bool childForce = !marks.haveBox || !SameBits(mn, marks.boxMin) || !SameBits(sz, marks.boxSize);
+  if (GridLayout* grid = o.GetComponent<GridLayout>(); grid && grid->enabled()) {
     grid->Arrange(o, sz);
-  for (const auto& c : o.children()) LayoutChildren(*c, mn, sz);
+    childForce = true;  // it drove the children's boxes
+  }
+  marks.haveBox = true;
+  marks.boxMin = mn;
+  marks.boxSize = sz;
+  for (const auto& c : o.children()) LayoutChildren(*c, mn, sz, childForce);
+  marks.dirty = marks.below = false;
 }
 
 void Canvas::BeginDraw(DrawContext& ctx) {

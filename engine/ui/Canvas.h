@@ -35,9 +35,12 @@ class Canvas : public BehaviourOf<Canvas>, public DrawScope {
   // Settings: renderMode ("camera" or "overlay"), referenceResolution, matchWidthOrHeight,
   // planeDistance, sortingLayer, orderInLayer.
   void Configure(const Properties& p) override;
+  bool RootsInterface() const override { return true; }
+  bool OnePerObject() const override { return true; }
 
-  // Places the canvas for `view` and lays its tree out (inactive objects too, so an
-  // object shown later is already in place).
+  // Places the canvas for `view` and lays its tree out: what is shown, and what changed
+  // while hidden (so an object shown later is already in place). Unchanged hidden
+  // subtrees are skipped: laying them out again would give the same boxes.
   void Layout(const View& view);
   // Screen pixels per reference pixel, and the canvas box in reference pixels.
   float scaleFactor() const { return scaleFactor_; }
@@ -54,10 +57,14 @@ class Canvas : public BehaviourOf<Canvas>, public DrawScope {
   static Canvas* Of(const GameObject& object);
 
  private:
-  void LayoutChildren(GameObject& o, Vec2 parentMin, Vec2 parentSize);
+  // `force`: the parent's box changed (or a grid placed the children), so lay out `o`
+  // even if nothing of its own changed.
+  void LayoutChildren(GameObject& o, Vec2 parentMin, Vec2 parentSize, bool force);
 
   float scaleFactor_ = 1;
   Vec2 size_ = {kReferenceWidth, kReferenceHeight};
+  Vec2 laidOutSize_;
+  bool laidOut_ = false;
   Affine2 worldToScreen_;
 };
 

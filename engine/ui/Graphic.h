@@ -22,6 +22,8 @@ class Graphic : public Behaviour, public Drawable, public ColorTarget {
 
   // Settings: color, raycastTarget.
   void Configure(const Properties& p) override;
+  // One picture of each kind per object (an image and a text may share one).
+  bool OnePerObject() const override { return true; }
 
   Color GetAnimatedColor() const override { return color; }
   void SetAnimatedColor(Color c) override { color = c; }

@@ -29,6 +29,7 @@ class GridLayout : public BehaviourOf<GridLayout> {
   // vertical), constraint (flexible, fixedColumnCount, fixedRowCount), constraintCount,
   // childAlignment (upperLeft ... lowerRight).
   void Configure(const Properties& p) override;
+  bool OnePerObject() const override { return true; }
 
   // Places the children inside a box of `size` (the object's own, in its units). The
   // canvas calls it before laying the children out.

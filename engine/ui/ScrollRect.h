@@ -32,6 +32,7 @@ class ScrollRect : public BehaviourOf<ScrollRect>, public DrawScope {
   // Settings: content, horizontal, vertical, movementType (unrestricted, elastic,
   // clamped), elasticity, inertia, decelerationRate, clip.
   void Configure(const Properties& p) override;
+  bool OnePerObject() const override { return true; }
   void OnDisable() override;
 
   UiRect* contentRect() const;

@@ -1,5 +1,6 @@
 #include "engine/ui/UiRect.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Properties.h"
 #include "engine/core/Transform.h"
 
@@ -25,12 +26,14 @@ void UiRect::SetSize(Vec2 size) {
   sizeDelta = {size.x - parentSize_.x * (anchorMax.x - anchorMin.x),
                size.y - parentSize_.y * (anchorMax.y - anchorMin.y)};
   size_ = size;
+  if (HasOwner()) gameObject().MarkLayoutDirty();
 }
 
 void UiRect::SetAnchoredPosition(Vec2 position) {
   const Vec2 delta = position - anchoredPosition;
   anchoredPosition = position;
   if (!HasOwner()) return;
+  gameObject().MarkLayoutDirty();
   Vec3 local = transform().localPosition();
   local.x += delta.x;
   local.y += delta.y;
@@ -44,6 +47,7 @@ void UiRect::Drive(Vec2 aMin, Vec2 aMax, Vec2 position, Vec2 size) {
   anchoredPosition = position;
   sizeDelta = size;
   laidOut_ = false;
+  if (HasOwner()) gameObject().MarkLayoutDirty();
 }
 
 void UiRect::Layout(Vec2 parentMin, Vec2 parentSize) {

@@ -10,9 +10,11 @@ namespace ht {
 // from the anchors and a size (added to the anchors' span when they are apart, so
 // anchorMin 0 0, anchorMax 1 1, size 0 0 fills the parent).
 //
-// The canvas lays the tree out every frame and writes the pivot's place into the
-// transform's local X and Y (Z is left alone). Moving the transform from code or an
-// animation moves `anchoredPosition` with it, so the two never disagree.
+// The canvas lays out what changed and what is shown, every frame, and writes the pivot's
+// place into the transform's local X and Y (Z is left alone). Moving the transform from
+// code or an animation moves `anchoredPosition` with it, so the two never disagree. The
+// setters below tell the canvas; a box hidden while its fields are written directly is
+// laid out when it shows (or when anything else marks it).
 class UiRect : public BehaviourOf<UiRect> {
  public:
   Vec2 anchorMin = {0.5f, 0.5f};
@@ -23,6 +25,7 @@ class UiRect : public BehaviourOf<UiRect> {
 
   // Settings: anchor (both anchors), anchorMin, anchorMax, pivot, position, size.
   void Configure(const Properties& p) override;
+  bool OnePerObject() const override { return true; }
 
   // The box as last laid out, in the object's local units: from rectMin(), rectSize() wide.
   Vec2 rectSize() const { return size_; }

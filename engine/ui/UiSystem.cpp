@@ -50,55 +50,110 @@ void UiSystem::Step(Runtime& runtime) {
 
 void UiSystem::Collect(Runtime& runtime) {
   runtime_ = &runtime;
-  targets_.clear();
-  clips_.clear();
+  if (gatheredFor_ != &runtime || gatheredVersion_ != runtime.interfaceVersion()) Gather(runtime);
+  const View view = View::Of(runtime);
+  for (Canvas* c : canvases_) c->Layout(view);
+  BuildTargets();
+}
+
+void UiSystem::Gather(Runtime& runtime) {
+  gatheredFor_ = &runtime;
+  gatheredVersion_ = runtime.interfaceVersion();
+  ++gathers_;
+  canvases_.clear();
+  candidates_.clear();
+  graphics_.clear();
+  scrollNodes_.clear();
   buttons_.clear();
   scrolls_.clear();
-  sequence_ = 0;
-  const View view = View::Of(runtime);
-  std::vector<Canvas*> canvases = runtime.FindObjectsOfType<Canvas>();
-  for (Canvas* c : canvases) {
-    if (!c->isActiveAndEnabled()) continue;
-    c->Layout(view);
-    CollectUnder(c->gameObject(), *c, -1);
+  for (const auto& r : runtime.roots())
+    if (!r->IsDestroyed()) FindCanvases(*r);
+  for (uint32_t i = 0; i < canvases_.size(); ++i) GatherUnder(canvases_[i]->gameObject(), i, -1);
+}
+
+void UiSystem::FindCanvases(GameObject& o) {
+  if (!o.activeInHierarchy()) return;
+  if (o.canvasesHere() > 0) {
+    // One canvas per object: a second one on the same object would lay the same tree out
+    // again (the scene loader refuses it; code that adds one gets the first only).
+    for (const auto& b : o.behaviours())
+      if (auto* c = ComponentCast<Canvas>(b.get()); c && c->isActiveAndEnabled()) {
+        canvases_.push_back(c);
+        break;
+      }
+  }
+  if (o.canvasesBelow() == 0) return;
+  for (const auto& c : o.children())
+    if (c->canvasesHere() > 0 || c->canvasesBelow() > 0) FindCanvases(*c);
+}
+
+void UiSystem::GatherUnder(GameObject& o, uint32_t canvas, int scroll) {
+  if (!o.activeInHierarchy() || o.IsDestroyed()) return;
+  if (&o != &canvases_[canvas]->gameObject() && o.GetComponent<Canvas>()) return;  // its own root
+  UiRect* rect = o.GetComponent<UiRect>();
+  bool always = false;
+  const auto graphicsBegin = static_cast<uint32_t>(graphics_.size());
+  for (const auto& b : o.behaviours()) {
+    if (!b->isActiveAndEnabled()) continue;
+    if (auto* g = ComponentCast<Graphic>(b.get())) graphics_.push_back(g);
+    if (auto* bt = ComponentCast<Button>(b.get())) {
+      buttons_.push_back(bt);
+      always = true;
+    }
+    if (auto* s = ComponentCast<ScrollRect>(b.get())) {
+      scrolls_.push_back(s);
+      always = true;
+    }
+  }
+  const auto graphicsEnd = static_cast<uint32_t>(graphics_.size());
+  if (rect && (always || graphicsEnd > graphicsBegin))
+    candidates_.push_back({&o, rect, canvas, scroll, always, graphicsBegin, graphicsEnd});
+  ScrollRect* s = o.GetComponent<ScrollRect>();
+  if (s && s->isActiveAndEnabled() && rect) {
+    scrollNodes_.push_back({s, rect, canvas, scroll});
+    scroll = static_cast<int>(scrollNodes_.size()) - 1;
+  }
+  for (const auto& c : o.children()) GatherUnder(*c, canvas, scroll);
+}
+
+void UiSystem::BuildTargets() {
+  // Clips as the boxes stand after this frame's layout; a scroll area whose `clip` is off
+  // passes its parent's on.
+  clips_.clear();
+  scrollClips_.assign(scrollNodes_.size(), -1);
+  for (size_t i = 0; i < scrollNodes_.size(); ++i) {
+    const ScrollNode& n = scrollNodes_[i];
+    const int outer = n.parent >= 0 ? scrollClips_[static_cast<size_t>(n.parent)] : -1;
+    if (!n.scroll->clip) {
+      scrollClips_[i] = outer;
+      continue;
+    }
+    const Canvas& canvas = *canvases_[n.canvas];
+    const Affine2 m =
+        canvas.WorldToScreen() * DrawContext::LocalToWorld(n.scroll->gameObject().transform());
+    const Vec2 a = m.Apply(n.rect->rectMin()), b = m.Apply(n.rect->rectMin() + n.rect->rectSize());
+    ScreenRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    if (outer >= 0) r = r.Intersect(clips_[static_cast<size_t>(outer)]);
+    clips_.push_back(r);
+    scrollClips_[i] = static_cast<int>(clips_.size()) - 1;
+  }
+  targets_.clear();
+  uint32_t sequence = 0;
+  for (const Candidate& c : candidates_) {
+    bool hittable = c.always;
+    for (uint32_t g = c.graphicsBegin; g < c.graphicsEnd && !hittable; ++g)
+      hittable = graphics_[g]->raycastTarget;
+    if (!hittable) continue;
+    Canvas& canvas = *canvases_[c.canvas];
+    const int clip = c.scroll >= 0 ? scrollClips_[static_cast<size_t>(c.scroll)] : -1;
+    targets_.push_back({c.object, c.rect, &canvas, clip, canvas.sortingLayerIndex(),
+                        canvas.sortingOrder, sequence++});
   }
   std::stable_sort(targets_.begin(), targets_.end(), [](const Target& a, const Target& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.order != b.order) return a.order < b.order;
     return a.sequence < b.sequence;
   });
-}
-
-void UiSystem::CollectUnder(GameObject& o, Canvas& canvas, int clip) {
-  if (!o.activeInHierarchy() || o.IsDestroyed()) return;
-  if (&o != &canvas.gameObject() && o.GetComponent<Canvas>()) return;  // its own root
-  UiRect* rect = o.GetComponent<UiRect>();
-  bool hittable = false;
-  for (const auto& b : o.behaviours()) {
-    if (!b->isActiveAndEnabled()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(b.get()); g && g->raycastTarget) hittable = true;
-    if (auto* bt = dynamic_cast<Button*>(b.get())) {
-      buttons_.push_back(bt);
-      hittable = true;
-    }
-    if (auto* s = dynamic_cast<ScrollRect*>(b.get())) {
-      scrolls_.push_back(s);
-      hittable = true;
-    }
-  }
-  if (hittable && rect)
-    targets_.push_back(
-        {&o, rect, &canvas, clip, canvas.sortingLayerIndex(), canvas.sortingOrder, sequence_++});
-  ScrollRect* s = o.GetComponent<ScrollRect>();
-  if (s && s->isActiveAndEnabled() && s->clip && rect) {
-    const Affine2 m = canvas.WorldToScreen() * DrawContext::LocalToWorld(o.transform());
-    const Vec2 a = m.Apply(rect->rectMin()), b = m.Apply(rect->rectMin() + rect->rectSize());
-    ScreenRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-    if (clip >= 0) r = r.Intersect(clips_[static_cast<size_t>(clip)]);
-    clips_.push_back(r);
-    clip = static_cast<int>(clips_.size()) - 1;
-  }
-  for (const auto& c : o.children()) CollectUnder(*c, canvas, clip);
 }
 
 GameObject* UiSystem::HitTest(Vec2 screen) const {

@@ -11,6 +11,7 @@ namespace ht {
 class Button;
 class Canvas;
 class GameObject;
+class Graphic;
 class Runtime;
 class ScrollRect;
 class UiRect;
@@ -36,6 +37,11 @@ class UiSystem {
   void Step(Runtime& runtime);
   // After objects were destroyed or a scene loaded: drops widgets that are gone.
   void Refresh(Runtime& runtime) { Collect(runtime); }
+  // How many times the canvases and their widgets were gathered from the tree (they are
+  // gathered again only when the runtime's interface version moves).
+  uint64_t gatherCount() const { return gathers_; }
+  // The canvases laid out each frame: the shown ones, one per object.
+  size_t canvasCount() const { return canvases_.size(); }
 
   // The button pressed last (kept after the release until a press elsewhere), or null.
   GameObject* currentSelectedGameObject() const;
@@ -53,8 +59,29 @@ class UiSystem {
     uint32_t sequence;
   };
 
+  // A widget that may take the pointer, as gathered; whether it does this frame depends on
+  // its graphics' raycastTarget flags.
+  struct Candidate {
+    GameObject* object;
+    UiRect* rect;
+    uint32_t canvas;  // into canvases_
+    int scroll;       // the innermost scroll area around it (into scrollNodes_), -1: none
+    bool always;      // a button or a scroll area: it takes the pointer whatever its looks
+    uint32_t graphicsBegin, graphicsEnd;  // into graphics_
+  };
+  // A scroll area that clips (while its `clip` is set) what lies inside it.
+  struct ScrollNode {
+    ScrollRect* scroll;
+    UiRect* rect;
+    uint32_t canvas;
+    int parent;
+  };
+
   void Collect(Runtime& runtime);
-  void CollectUnder(GameObject& o, Canvas& canvas, int clip);
+  void Gather(Runtime& runtime);
+  void FindCanvases(GameObject& o);
+  void GatherUnder(GameObject& o, uint32_t canvas, int scroll);
+  void BuildTargets();
   void Press(Vec2 p);
   void Hold(Vec2 p);
   void Release(Vec2 p);
@@ -65,11 +92,18 @@ class UiSystem {
   Vec2 LocalPoint(const ScrollRect& s, Vec2 screen) const;
 
   Runtime* runtime_ = nullptr;
-  std::vector<Target> targets_;  // in drawing order
+  Runtime* gatheredFor_ = nullptr;
+  uint64_t gatheredVersion_ = 0;
+  uint64_t gathers_ = 0;
+  std::vector<Canvas*> canvases_;  // active and enabled, in tree order; one per object
+  std::vector<Candidate> candidates_;
+  std::vector<Graphic*> graphics_;
+  std::vector<ScrollNode> scrollNodes_;
+  std::vector<int> scrollClips_;  // per scroll node: its clip this frame, -1: none
+  std::vector<Target> targets_;   // in drawing order
   std::vector<ScreenRect> clips_;
   std::vector<Button*> buttons_;
   std::vector<ScrollRect*> scrolls_;
-  uint32_t sequence_ = 0;
 
   Button* pressed_ = nullptr;
   uint64_t pressedId_ = 0;

@@ -75,8 +75,9 @@ void FieldView::Look(Runtime& runtime, double now) {
   zombies_.clear();
   coins_.clear();
   spikes_.clear();
-  for (const auto& root : runtime.roots())
-    if (!root->IsDestroyed()) Walk(*root, now);
+  if (gatheredFor_ != &runtime || gatheredVersion_ != runtime.structureVersion()) Gather(runtime);
+  for (const Candidate& c : candidates_)
+    if (!c.root->IsDestroyed() && c.object->activeInHierarchy()) See(c);
   for (SeenThing& z : zombies_) {
     Memory& m = Remember(z.id, now);
     if (dt > 0 && m.lastSeen < now && m.lastSeen >= now - 2 * dt)
@@ -120,30 +121,52 @@ double FieldView::LookHeldFor(uint64_t id, double now) const {
   return m ? now - m->lookSince : 0;
 }
 
-void FieldView::Walk(GameObject& o, double now) {
-  if (!o.activeInHierarchy()) return;
+void FieldView::Gather(const Runtime& runtime) {
+  gatheredFor_ = &runtime;
+  gatheredVersion_ = runtime.structureVersion();
+  candidates_.clear();
+  for (const auto& root : runtime.roots()) Walk(*root, *root);
+}
+
+// Every object, shown or not (whether it shows is asked each look). A zombie or a coin is
+// seen whole: nothing inside one is looked at apart.
+void FieldView::Walk(GameObject& o, const GameObject& root) {
   if (o.CompareTag("Enemy") || o.CompareTag("Friend")) {
-    SeeZombie(o, now);
+    candidates_.push_back({&o, &root, Kind::Zombie});
     return;
   }
   if (o.CompareTag("Coin")) {
-    SeenThing coin;
-    coin.id = o.id();
-    coin.at = o.transform().position().xy();
-    coin.radius = 0.45f;
-    // A coin flying to the bag has shrunk or left its place; its picture still shows.
-    if (auto* s = o.GetComponentInChildren<SpriteRenderer>(); s && s->enabled())
-      coins_.push_back(std::move(coin));
+    candidates_.push_back({&o, &root, Kind::Coin});
     return;
   }
-  if (o.name.find("Spikes") != std::string::npos) {
-    if (auto* s = o.GetComponent<SpriteRenderer>(); s && s->enabled()) {
-      const Vec2 at = o.transform().position().xy();
-      const Vec2 half = s->DrawSize() * 0.5f;
-      spikes_.push_back({at - half, at + half});
+  if (o.name.find("Spikes") != std::string::npos) candidates_.push_back({&o, &root, Kind::Spikes});
+  for (const auto& c : o.children()) Walk(*c, root);
+}
+
+void FieldView::See(const Candidate& c) {
+  GameObject& o = *c.object;
+  switch (c.kind) {
+    case Kind::Zombie:
+      SeeZombie(o, lastLook_);
+      return;
+    case Kind::Coin: {
+      SeenThing coin;
+      coin.id = o.id();
+      coin.at = o.transform().position().xy();
+      coin.radius = 0.45f;
+      // A coin flying to the bag has shrunk or left its place; its picture still shows.
+      if (auto* s = o.GetComponentInChildren<SpriteRenderer>(); s && s->enabled())
+        coins_.push_back(std::move(coin));
+      return;
     }
+    case Kind::Spikes:
+      if (auto* s = o.GetComponent<SpriteRenderer>(); s && s->enabled()) {
+        const Vec2 at = o.transform().position().xy();
+        const Vec2 half = s->DrawSize() * 0.5f;
+        spikes_.push_back({at - half, at + half});
+      }
+      return;
   }
-  for (const auto& c : o.children()) Walk(*c, now);
 }
 
 void FieldView::ReadLesson(const Runtime& runtime) {

@@ -61,8 +61,10 @@ struct SeenLesson {
   bool operator==(const SeenLesson&) const = default;
 };
 
-// The bot's eyes: each frame it walks the scene's active objects and keeps what a
-// player would see of the zombies ("Enemy", "Friend"), the coins ("Coin") and the spikes.
+// The bot's eyes: each frame it looks at the scene's shown zombies ("Enemy", "Friend"),
+// coins ("Coin") and spikes and keeps what a player would see of them. Which objects
+// those are is found by a walk of the tree, done again only when the tree's structure
+// changes (objects added, removed or moved; tags and names are as built).
 class FieldView {
  public:
   void Look(Runtime& runtime, double now);
@@ -83,7 +85,15 @@ class FieldView {
     std::string sprite;
     double lastSeen = 0;
   };
-  void Walk(GameObject& o, double now);
+  enum class Kind { Zombie, Coin, Spikes };
+  struct Candidate {
+    GameObject* object;
+    const GameObject* root;  // a root being destroyed hides all of its tree
+    Kind kind;
+  };
+  void Gather(const Runtime& runtime);
+  void Walk(GameObject& o, const GameObject& root);
+  void See(const Candidate& c);
   void ReadLesson(const Runtime& runtime);
   void SeeZombie(GameObject& o, double now);
   Memory& Remember(uint64_t id, double now);
@@ -94,6 +104,9 @@ class FieldView {
   SeenLesson lesson_;
   std::vector<Memory> memory_;  // by id, kept sorted
   double lastLook_ = 0;
+  std::vector<Candidate> candidates_;  // in tree order
+  const Runtime* gatheredFor_ = nullptr;
+  uint64_t gatheredVersion_ = 0;
 };
 
 }  // namespace ht

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,80 @@ TEST_F(PhysicsTest, ShapeTestsFollowRotationScaleAndOffset) {
   diamond.gameObject().transform().SetPosition({5.0f, 3.1f, 0});
   rt.Frame();
   EXPECT_TRUE(rt.physics().IsTouching(small, diamond));
+}
+
+// Shapes are reused while no transform above them moved, and the sweep keeps its order from
+// step to step. Whatever moves (a collider, a parent that turns and grows, a radius set from
+// code, colliders switched off and on, objects moved to another parent), the open contacts
+// must be exactly the pairs of circles that overlap now.
+TEST_F(PhysicsTest, ContactsFollowEveryKindOfMoveOfShapesKeptBetweenSteps) {
+  std::vector<GameObject*> parents;
+  auto named = [](char letter, int i) {
+    std::string name(1, letter);
+    name += std::to_string(i);
+    return name;
+  };
+  for (int i = 0; i < 3; ++i) parents.push_back(&rt.CreateObject(named('P', i)));
+  std::vector<CircleCollider2D*> circles;
+  for (int i = 0; i < 24; ++i) {
+    GameObject& o = rt.CreateObject(named('C', i), &parents[i % 3]->transform());
+    o.transform().SetLocalPosition({static_cast<float>(i % 6) - 3, static_cast<float>(i / 6), 0});
+    CircleCollider2D& c = o.AddComponent<CircleCollider2D>();
+    c.radius = 0.4f;
+    circles.push_back(&c);
+  }
+  uint32_t state = 99;
+  auto next = [&](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  auto f = [&](uint32_t n) { return static_cast<float>(next(n)) / 10.0f; };
+  for (int frame = 0; frame < 300; ++frame) {
+    for (int k = 0; k < 4; ++k) {
+      CircleCollider2D& c = *circles[next(24)];
+      Transform& t = c.gameObject().transform();
+      switch (next(6)) {
+        case 0:
+          t.SetLocalPosition(t.localPosition() + Vec3(f(5) - 0.2f, f(5) - 0.2f, 0));
+          break;
+        case 1: {
+          Transform& p = parents[next(3)]->transform();
+          p.SetLocalRotation(p.localRotation() + f(300));
+          p.SetLocalScale({0.5f + f(10), 0.5f + f(10), 1});
+          p.SetLocalPosition({f(20) - 1, f(20) - 1, 0});
+          break;
+        }
+        case 2:
+          c.radius = 0.2f + f(6);
+          break;
+        case 3:
+          c.SetEnabled(!c.enabled());
+          break;
+        case 4:
+          t.SetParent(&parents[next(3)]->transform(), next(2) == 0);
+          break;
+        case 5:
+          t.SetLocalPosition({f(60) - 3, f(60) - 3, 0});  // a jump across the sweep
+          break;
+      }
+    }
+    rt.Frame();
+    for (size_t a = 0; a < circles.size(); ++a)
+      for (size_t b = a + 1; b < circles.size(); ++b) {
+        const CircleCollider2D& x = *circles[a];
+        const CircleCollider2D& y = *circles[b];
+        auto reach = [](const CircleCollider2D& c) {
+          const Vec3 s = c.transform().lossyScale();
+          return c.radius * std::max(std::fabs(s.x), std::fabs(s.y));
+        };
+        const Vec2 d = x.transform().position().xy() - y.transform().position().xy();
+        const float gap = d.Length() - reach(x) - reach(y);
+        if (std::fabs(gap) < 1e-3f) continue;  // too close to call in floats
+        const bool overlap = x.enabled() && y.enabled() && gap < 0;
+        ASSERT_EQ(rt.physics().IsTouching(x, y), overlap)
+            << "frame " << frame << ": " << a << "-" << b;
+      }
+  }
 }
 
 TEST_F(PhysicsTest, PointQueryPicksTopmostByDepthThenLaterRegistration) {

@@ -20,6 +20,8 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/ObjectPath.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
 
 namespace ht {
 namespace {
@@ -361,6 +363,34 @@ TEST_F(SceneTest, TheEmptySceneHasAMainCamera) {
   ASSERT_TRUE(rt.LoadSceneNow("Empty"));
   EXPECT_NE(Camera::main(), nullptr);
   EXPECT_TRUE(Log::Lines().empty()) << Log::Lines().front();
+}
+
+// A canvas repeated on one object once made every copy lay out and walk the whole
+// interface: 1000 of them turned a 5 s run into 79 s. The loader keeps the first.
+TEST_F(SceneTest, ARepeatedOnePerObjectComponentIsRefusedWithItsLine) {
+  constexpr int kRepeats = 1000;
+  ScratchAssets files;
+  std::string canvases;
+  for (int i = 0; i < kRepeats; ++i) canvases += "<Component type=\"Canvas\"/>\n";
+  files.Write("scenes/Many.xml",
+              "<Scene>\n<Object name=\"Canvas\">\n" + canvases +
+                  "<Component type=\"Probe\" id=\"a\"/>\n<Component type=\"Probe\" id=\"b\"/>\n"
+                  "<Object name=\"Box\"><Component type=\"UiRect\"/><Component type=\"Image\"/>"
+                  "<Component type=\"Text\"/></Object>\n"
+                  "</Object>\n</Scene>\n");
+  ASSERT_TRUE(rt.LoadSceneNow("Many"));
+  const GameObject* canvas = FindObjectPath(rt, "Canvas");
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(canvas->GetComponents<Canvas>().size(), 1u);
+  EXPECT_EQ(canvas->GetComponents<Probe>().size(), 2u) << "components that may repeat do";
+  EXPECT_EQ(FindObjectPath(rt, "Canvas/Box")->behaviours().size(), 3u)
+      << "an image and a text share an object";
+  EXPECT_TRUE(Log::Contains(
+      "scenes/Many.xml:4: a second component \"Canvas\" on object \"Canvas\", which takes one"))
+      << Log::Lines().front();
+  EXPECT_EQ(Log::Lines().size(), static_cast<size_t>(kRepeats - 1)) << "one line per repeat";
+  rt.RunFrames(3);
+  EXPECT_EQ(rt.ui().canvasCount(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -406,6 +407,142 @@ TEST_F(UiTest, GridLayoutPlacesActiveChildrenInCells) {
   cells[0]->transform().SetLocalPosition({0, 0, 0});
   rt.Frame();
   EXPECT_EQ(centre(0), Vec2(-220, 0));
+}
+
+void AddBoxes(const GameObject& o, std::vector<float>& out) {
+  const Vec3 p = o.transform().localPosition();
+  for (float v : {p.x, p.y, p.z}) out.push_back(v);
+  if (const UiRect* r = o.GetComponent<UiRect>())
+    for (float v : {r->rectSize().x, r->rectSize().y, r->anchoredPosition.x, r->anchoredPosition.y,
+                    r->sizeDelta.x, r->sizeDelta.y})
+      out.push_back(v);
+  for (const auto& c : o.children()) AddBoxes(*c, out);
+}
+
+// Every object's box as laid out, to the bit.
+std::vector<float> Boxes(const GameObject& o) {
+  std::vector<float> out;
+  AddBoxes(o, out);
+  return out;
+}
+
+// Lays out every box below a canvas, shown or not, as the canvas once did every frame.
+void LayOutEverything(GameObject& o, Vec2 parentMin, Vec2 parentSize) {
+  if (o.IsDestroyed() || o.GetComponent<Canvas>()) return;
+  Vec2 mn, sz;
+  if (UiRect* r = o.GetComponent<UiRect>()) {
+    r->Layout(parentMin, parentSize);
+    mn = r->rectMin();
+    sz = r->rectSize();
+  } else {
+    const Vec3 p = o.transform().localPosition(), s = o.transform().localScale();
+    mn = {(parentMin.x - p.x) / s.x, (parentMin.y - p.y) / s.y};
+    sz = {parentSize.x / s.x, parentSize.y / s.y};
+  }
+  if (GridLayout* grid = o.GetComponent<GridLayout>(); grid && grid->enabled())
+    grid->Arrange(o, sz);
+  for (const auto& c : o.children()) LayOutEverything(*c, mn, sz);
+}
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Layout visits only what is shown or marked. Whatever the frame did (boxes moved, resized,
+// shown, hidden, moved to another parent, grid cells shown, the screen turned), laying the
+// whole tree out again afterwards must change nothing: a box left stale shows up here.
+TEST_F(UiTest, LayingOutOnlyWhatChangedMatchesLayingOutEverything) {
+  std::vector<GameObject*> boxes;
+  GameObject& panel = Box(*canvas, "Panel", {10, 20}, {600, 800});
+  GameObject& hidden = Box(*canvas, "Hidden", {-30, 0}, {500, 500});
+  GameObject& grid = Box(hidden, "Grid", {0, 0}, {400, 300}, false);
+  grid.AddComponent<GridLayout>().cellSize = {80, 40};
+  GameObject& plain = rt.CreateObject("Plain", &panel.transform());
+  plain.transform().SetLocalScale({2, 2, 1});
+  for (GameObject* parent : {&panel, &hidden, &grid, &plain})
+    for (int i = 0; i < 4; ++i) {
+      GameObject& b =
+          Box(*parent, parent->name + std::to_string(i), {5.0f * i, -3.0f * i}, {40.0f + i, 30});
+      if (i == 1) b.GetComponent<UiRect>()->anchorMax = {1, 1};  // stretches with its parent
+      boxes.push_back(&b);
+    }
+  hidden.SetActive(false);
+  Canvas& c = *canvas->GetComponent<Canvas>();
+  uint32_t state = 12345;
+  auto next = [&](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  for (int frame = 0; frame < 400; ++frame) {
+    for (int k = 0; k < 3; ++k) {
+      GameObject& b = *boxes[next(static_cast<uint32_t>(boxes.size()))];
+      UiRect& r = *b.GetComponent<UiRect>();
+      switch (next(7)) {
+        case 0:
+          b.transform().SetLocalPosition({static_cast<float>(next(200)) - 100, 7, 0});
+          break;
+        case 1:
+          r.SetSize({static_cast<float>(next(90)) + 10, 25});
+          break;
+        case 2:
+          r.SetAnchoredPosition({static_cast<float>(next(50)), -static_cast<float>(next(50))});
+          break;
+        case 3:
+          b.SetActive(!b.activeSelf());
+          break;
+        case 4:
+          (next(2) ? hidden : panel).SetActive(next(3) != 0);
+          break;
+        case 5:
+          b.transform().SetParent(&boxes[next(static_cast<uint32_t>(boxes.size()))]->transform(),
+                                  false);
+          break;
+        case 6:
+          rt.screenWidth = 540 + 270 * static_cast<int>(next(3));
+          break;
+      }
+    }
+    rt.Frame();
+    const std::vector<float> incremental = Boxes(*canvas);
+    for (const auto& child : canvas->children())
+      LayOutEverything(*child, c.size() * -0.5f, c.size());
+    ASSERT_TRUE(SameBits(incremental, Boxes(*canvas))) << "frame " << frame;
+  }
+}
+
+// The widgets are gathered from the tree again only when an interface object changes: a
+// moving, blinking field object and frames with nothing new leave the gathered list alone.
+TEST_F(UiTest, WidgetsAreGatheredAgainOnlyWhenTheInterfaceChanges) {
+  MakeButton(*canvas, "Shown", {-200, 0}, {100, 100}, "Receiver.Take(1)");
+  Button& later = MakeButton(*canvas, "Later", {200, 0}, {100, 100}, "Receiver.Take(2)");
+  later.gameObject().SetActive(false);
+  GameObject& zombie = rt.CreateObject("Zombie");
+  GameObject& limb = rt.CreateObject("Limb", &zombie.transform());
+  rt.Frame();
+  const uint64_t gathered = rt.ui().gatherCount();
+  for (int i = 0; i < 30; ++i) {
+    zombie.transform().SetPosition({0.1f * i, 0, 0});
+    limb.SetActive(i % 2 == 0);
+    rt.Frame();
+  }
+  EXPECT_EQ(rt.ui().gatherCount(), gathered);
+
+  // Shown: it takes the next tap. Hidden by its picture's flag alone: the tap falls through.
+  later.gameObject().SetActive(true);
+  Tap(At(200, 0));
+  EXPECT_EQ(receiver->calls, std::vector<std::string>{"Take2"});
+  EXPECT_GT(rt.ui().gatherCount(), gathered);
+  later.gameObject().GetComponent<Image>()->raycastTarget = false;
+  rt.Destroy(later);  // the button goes, its picture stays but no longer catches the pointer
+  rt.Frame();
+  EXPECT_EQ(rt.ui().HitTest(At(200, 0)), nullptr);
+  later.gameObject().GetComponent<Image>()->raycastTarget = true;
+  rt.Frame();
+  EXPECT_EQ(rt.ui().HitTest(At(200, 0)), &later.gameObject());
+  rt.Destroy(later.gameObject());
+  rt.Frame();
+  EXPECT_EQ(rt.ui().HitTest(At(200, 0)), nullptr);
+  EXPECT_NE(rt.ui().HitTest(At(-200, 0)), nullptr);
 }
 
 double MeshArea(const RenderList& l) {
