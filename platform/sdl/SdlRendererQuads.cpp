@@ -172,6 +172,16 @@ SDL_Surface* SdlRendererQuads::ScaledSurface(SDL_Surface* source, const SDL_Rect
   return copy->surface;
 }
 
+bool SdlRendererQuads::ClipForStraightWrite(SDL_Rect& area, const SDL_Surface* target) {
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(renderer_, &clip);
+  if (SDL_RenderIsClipEnabled(renderer_) && !SDL_IntersectRect(&area, &clip, &area)) return false;
+  const SDL_Rect whole{0, 0, target->w, target->h};
+  if (!SDL_IntersectRect(&area, &whole, &area)) return false;
+  SDL_RenderFlush(renderer_);
+  return true;
+}
+
 bool SdlRendererQuads::FillBlended(const SDL_Rect& rect, SDL_Color color) {
   if (!software_) return false;
   SDL_Window* window = SDL_RenderGetWindow(renderer_);
@@ -182,12 +192,7 @@ bool SdlRendererQuads::FillBlended(const SDL_Rect& rect, SDL_Color color) {
        target->format->format != SDL_PIXELFORMAT_ARGB8888))
     return false;
   SDL_Rect area = rect;
-  SDL_Rect clip;
-  SDL_RenderGetClipRect(renderer_, &clip);
-  if (SDL_RenderIsClipEnabled(renderer_) && !SDL_IntersectRect(&area, &clip, &area)) return true;
-  const SDL_Rect whole{0, 0, target->w, target->h};
-  if (!SDL_IntersectRect(&area, &whole, &area)) return true;
-  SDL_RenderFlush(renderer_);  // what is queued is drawn first, in order
+  if (!ClipForStraightWrite(area, target)) return true;
   // dst * (1 - a) + c * a, two channels at a time; the top byte is left as it is.
   const Uint32 a = color.a, inv = 255 - a;
   const Uint32 c = (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | color.b;
@@ -219,12 +224,7 @@ bool SdlRendererQuads::BlitNearest(SDL_Surface* source, const SDL_Rect& part, co
       SDL_MUSTLOCK(target) || to.w <= 0 || to.h <= 0)
     return false;
   SDL_Rect area = to;
-  SDL_Rect clip;
-  SDL_RenderGetClipRect(renderer_, &clip);
-  if (SDL_RenderIsClipEnabled(renderer_) && !SDL_IntersectRect(&area, &clip, &area)) return true;
-  const SDL_Rect whole{0, 0, target->w, target->h};
-  if (!SDL_IntersectRect(&area, &whole, &area)) return true;
-  SDL_RenderFlush(renderer_);  // what is queued is drawn first, in order
+  if (!ClipForStraightWrite(area, target)) return true;
   columns_.resize(static_cast<size_t>(area.w));
   for (int x = 0; x < area.w; ++x) {
     const int64_t sx = (static_cast<int64_t>(area.x - to.x + x) * 2 + 1) * part.w / (2 * to.w);

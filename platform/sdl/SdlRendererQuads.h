@@ -69,6 +69,9 @@ class SdlRendererQuads {
   bool BlitStraight(SDL_Surface* source, const SDL_Rect& part, const SDL_Rect& to, bool opaque);
   bool BlitNearest(SDL_Surface* source, const SDL_Rect& part, const SDL_Rect& to,
                    SDL_Surface* target);
+  // Cuts `area` to the clip and to `target`, and draws what is queued before it, so pixels
+  // written straight land in order; false when nothing of `area` is left.
+  bool ClipForStraightWrite(SDL_Rect& area, const SDL_Surface* target);
   void Erase(std::map<Key, ScaledCopy>::iterator it);
   SDL_Renderer* renderer_;
   bool software_ = false;
