@@ -30,7 +30,7 @@ int CheckLevels(const ht::AppOptions& options) {
   return ht::CheckLevelsFile(path, std::cout) == 0 ? 0 : 1;
 }
 
-std::string SummaryText(const ht::SaveCode::Summary& s) {
+[[maybe_unused]] std::string SummaryText(const ht::SaveCode::Summary& s) {
   return std::to_string(s.stars) + (s.stars == 1 ? " star" : " stars") + " in " +
          std::to_string(s.levelsDone) + (s.levelsDone == 1 ? " level" : " levels") + ", " +
          std::to_string(s.coins) + (s.coins == 1 ? " coin" : " coins");

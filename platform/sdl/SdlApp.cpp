@@ -58,7 +58,7 @@ constexpr const char* kFirstPresentStampVariable = "HORDETAP_STAMP_FIRST_PRESENT
 // nothing timed that could come due, is still: the loop then waits for events instead of
 // running frames, looking again this often (an Update that reads the wall clock, such as a
 // countdown, still gets a say).
-constexpr int kStillFrames = 30;
+[[maybe_unused]] constexpr int kStillFrames = 30;
 [[maybe_unused]] constexpr int kStillWaitMs = 250;
 // Logic frames a screenshot run steps between looks at its events (a quit from a signal).
 constexpr int kScreenshotFramesPerEventPump = 8;
@@ -156,7 +156,7 @@ void WindowApp::Present() {
   if (std::getenv(kFirstPresentStampVariable)) {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     Log::InfoShown("first present at monotonic " +
-              std::to_string(std::chrono::duration<double>(now).count()));
+                   std::to_string(std::chrono::duration<double>(now).count()));
   }
 }
 
