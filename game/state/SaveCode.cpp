@@ -90,7 +90,7 @@ std::string Make(const PreferenceStore& prefs, int levelCount) {
   int powers = 0;
   for (size_t i = 0; i < PrefKeys::kUnlockedInLoadOrder.size(); ++i)
     if (prefs.GetInt(std::string(PrefKeys::kUnlockedInLoadOrder[i])) != 0) powers |= 1 << i;
-  char powersText[8];
+  char powersText[16];  // room for any int, though a handful of bits are set
   std::snprintf(powersText, sizeof powersText, "%02X", powers);
 
   std::vector<int> lessons;
