@@ -102,8 +102,10 @@ std::string Make(const PreferenceStore& prefs, int levelCount) {
   std::sort(lessons.begin(), lessons.end());
   lessons.erase(std::unique(lessons.begin(), lessons.end()), lessons.end());
   std::string lessonsText;
-  for (const int level : lessons)
-    lessonsText += (lessonsText.empty() ? "" : "_") + std::to_string(level);
+  for (const int level : lessons) {
+    if (!lessonsText.empty()) lessonsText += '_';
+    lessonsText += std::to_string(level);
+  }
 
   const int switches = (prefs.GetInt(std::string(PrefKeys::kSoundOn), 1) != 0 ? 2 : 0) +
                        (prefs.GetInt(std::string(PrefKeys::kMusicOn), 1) != 0 ? 1 : 0);
@@ -204,8 +206,11 @@ void Apply(const Progress& progress, PreferenceStore& prefs) {
     prefs.SetInt(std::string(PrefKeys::kUnlockedInLoadOrder[i]), progress.unlocked[i]);
   // Lessons the code does not name are added, not done, when the game reads the file.
   std::string lessons;
-  for (const int level : progress.lessonsDone)
-    lessons += (lessons.empty() ? "" : "_") + std::to_string(level) + "#True";
+  for (const int level : progress.lessonsDone) {
+    if (!lessons.empty()) lessons += '_';
+    lessons += std::to_string(level);
+    lessons += "#True";
+  }
   prefs.SetString(std::string(PrefKeys::kTutorial), lessons.empty() ? "1#False" : lessons);
   prefs.SetInt(std::string(PrefKeys::kSoundOn), progress.soundOn);
   prefs.SetInt(std::string(PrefKeys::kMusicOn), progress.musicOn);

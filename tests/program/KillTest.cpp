@@ -318,13 +318,16 @@ class KillTest : public ::testing::Test {
     const std::optional<Saved> after = Reopen(fault);
     if (coinsPaid && before && after && before->ints.count("Kinta") && after->ints.count("Kinta"))
       *coinsPaid = after->ints.at("Kinta") - before->ints.at("Kinta");
-    std::optional<int> coins = before && before->ints.count("Kinta")
-                                   ? std::optional<int>(before->ints.at("Kinta"))
-                                   : std::nullopt;
+    // Plain values, not an optional: GCC's optimiser misreads a compared optional<int>.
+    bool known = before && before->ints.count("Kinta");
+    int coins = known ? before->ints.at("Kinta") : 0;
     for (const auto& [when, copy] : copies) {
       const std::optional<int> now = CoinsIn(copy);
-      if (now && now != coins && payWrites) payWrites->push_back(when);
-      if (now) coins = now;
+      if (now && (!known || *now != coins) && payWrites) payWrites->push_back(when);
+      if (now) {
+        coins = *now;
+        known = true;
+      }
       for (const char* suffix : {"", "-journal"}) fs::remove(copy.string() + suffix);
     }
     return length;
